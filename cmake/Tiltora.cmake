@@ -1,0 +1,29 @@
+# Shared compiler settings for the project's own targets.
+
+if(TILTORA_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings for code we write; third-party headers come in as system includes.
+function(tiltora_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(TILTORA_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# The simulation and the math it stands on must give the same bits on every build:
+# no fused multiply-add, no fast-math, no host-specific instruction selection.
+function(tiltora_deterministic target)
+    target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math -fexcess-precision=standard)
+endfunction()
+
+# A static library for one subsystem folder: every .cpp beside the CMakeLists.
+function(tiltora_library name)
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+    tiltora_warnings(${name})
+    set_property(GLOBAL APPEND PROPERTY TILTORA_LIBRARIES ${name})
+endfunction()

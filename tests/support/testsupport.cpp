@@ -1,0 +1,44 @@
+#include "tests/support/testsupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir(const std::string& name) {
+    path_ = (fs::current_path() / ("scratch_" + name)).string();
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool MatchesGolden(const std::string& goldenRelativePath, const std::vector<uint8_t>& got) {
+    const std::string golden = std::string(TILTORA_SOURCE_DIR) + "/tests/" + goldenRelativePath;
+    const std::vector<uint8_t> expected = ReadFileBytes(golden);
+    if (expected == got)
+        return true;
+    const std::string stem = fs::path(goldenRelativePath).filename().string();
+    WriteFileBytes(stem + ".got", got);
+    WriteFileBytes(stem + ".expected", expected);
+    return false;
+}
+
+} // namespace testsupport
