@@ -22,6 +22,12 @@ endfunction()
 # A static library for one subsystem folder: every .cpp beside the CMakeLists.
 function(tiltora_library name)
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    if(NOT sources)
+        # A folder whose first module is still to come keeps its library name valid.
+        set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+        file(WRITE "${placeholder}" "// no sources yet\n")
+        set(sources "${placeholder}")
+    endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     tiltora_warnings(${name})
