@@ -16,7 +16,7 @@ endfunction()
 # The simulation and the math it stands on must give the same bits on every build:
 # no fused multiply-add, no fast-math, no host-specific instruction selection.
 function(tiltora_deterministic target)
-    target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math -fexcess-precision=standard)
+    target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
 endfunction()
 
 # A static library for one subsystem folder: every .cpp beside the CMakeLists.
