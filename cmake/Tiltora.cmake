@@ -5,6 +5,13 @@ if(TILTORA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A libFuzzer build instruments every library for coverage, not only the fuzz targets,
+# so the fuzzer can see which branches of the parsers an input reaches.
+if(TILTORA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Warnings for code we write; third-party headers come in as system includes.
 function(tiltora_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)

@@ -19,7 +19,9 @@ public:
     uint32_t capacity = 0;
     T* items = nullptr;
 
-    explicit CArray(uint32_t initialCapacity = 16) { Reserve(initialCapacity ? initialCapacity : 1); }
+    explicit CArray(uint32_t initialCapacity = 16) {
+        Reserve(initialCapacity ? initialCapacity : 1);
+    }
     ~CArray() { std::free(items); }
     CArray(const CArray&) = delete;
     CArray& operator=(const CArray&) = delete;
@@ -64,4 +66,22 @@ template <typename T>
 class CPtrArray : public CArray<T*> {
 public:
     using CArray<T*>::CArray;
+
+    // Appends like Add, but a full array grows into a fresh block (allocate, copy,
+    // release the old one) instead of a reallocation in place; the folder tree uses it.
+    void PtrArray_Push(T* const* pointer) {
+        if (this->count == this->capacity) {
+            const uint32_t grownCapacity = this->capacity ? this->capacity * 2 : 1;
+            T** grown =
+                static_cast<T**>(std::malloc(static_cast<size_t>(grownCapacity) * sizeof(T*)));
+            if (!grown)
+                throw std::bad_alloc();
+            if (this->count)
+                std::memcpy(static_cast<void*>(grown), this->items, this->count * sizeof(T*));
+            std::free(this->items);
+            this->items = grown;
+            this->capacity = grownCapacity;
+        }
+        this->items[this->count++] = *pointer;
+    }
 };

@@ -7,6 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev
+    libjpeg-turbo-progs libturbojpeg0-dev
+    libsdl2-dev libogg-dev libvorbis-dev
 )
 
 missing=()

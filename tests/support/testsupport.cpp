@@ -1,15 +1,35 @@
 #include "tests/support/testsupport.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace testsupport {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir(const std::string& name) {
-    path_ = (fs::current_path() / ("scratch_" + name)).string();
+ScratchDir::ScratchDir(const std::string& name, Naming naming) {
+    if (naming == kFixedName) {
+        path_ = (fs::current_path() / ("scratch_" + name)).string();
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        return;
+    }
+    // ctest runs every test case as its own process, many at once, from one working
+    // folder: the test's name and a random tag keep their scratch folders apart.
+    std::string owner = "test";
+    if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info())
+        owner = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : owner)
+        if (c == '/')
+            c = '_';
+    std::random_device random;
+    path_ =
+        (fs::current_path() / ("scratch_" + owner + "_" + name + "_" + std::to_string(random())))
+            .string();
     fs::remove_all(path_);
     fs::create_directories(path_);
 }
@@ -27,7 +47,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 bool MatchesGolden(const std::string& goldenRelativePath, const std::vector<uint8_t>& got) {

@@ -8,9 +8,12 @@
 namespace testsupport {
 
 // A fresh empty folder under the test's working folder, removed when the object dies.
+// By default its name is unique to the running test; a test that must spell the folder
+// as a relative path asks for the fixed name "scratch_<name>" (keep such names unique).
 class ScratchDir {
 public:
-    explicit ScratchDir(const std::string& name);
+    enum Naming { kUniqueName, kFixedName };
+    explicit ScratchDir(const std::string& name, Naming naming = kUniqueName);
     ~ScratchDir();
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }

@@ -1,0 +1,3 @@
+#include "core/appstate.h"
+
+int gAppHasFocus = 0;

@@ -1,0 +1,9 @@
+#include "core/safefile.h"
+
+#include "platform/files.h"
+
+bool SafeFile_Write(const char* path, const void* data, size_t size) {
+    if (!path || (!data && size))
+        return false;
+    return Platform_WriteFileReplacing(path, data, size);
+}

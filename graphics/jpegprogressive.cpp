@@ -1,0 +1,246 @@
+// Progressive frames: every scan is decoded into coefficient arrays that cover the
+// whole image; the lines are made from them once the last scan has been read.
+#include "graphics/jpegbits.h"
+#include "graphics/jpegdecoder.h"
+#include "graphics/jpeginternal.h"
+
+void CJpegDecoder::AllocateCoefficientArrays() {
+    for (int c = 0; c < componentCount; ++c) {
+        Component& component = components_[c];
+        size_t blocks =
+            static_cast<size_t>(component.arrayBlocksAcross) * component.arrayBlocksDown;
+        component.dcArray = static_cast<int16_t*>(AllocateBlock(blocks * sizeof(int16_t)));
+        component.coefficientArray =
+            static_cast<int16_t*>(AllocateBlock(blocks * 64 * sizeof(int16_t)));
+    }
+}
+
+void CJpegDecoder::DecodeProgressiveScans() {
+    AllocateCoefficientArrays();
+    for (;;) {
+        int marker = ReadMarkersUntilFrameOrScan();
+        if (marker == 0xD9) {
+            // A frame without a single scan holds no image.
+            if (scansRead_ == 0)
+                Fail(JPEG_ERR_MARKER);
+            break;
+        }
+        if (marker != 0xDA)
+            Fail(JPEG_ERR_MARKER);
+        if (++scansRead_ > kMaxProgressiveScans)
+            Fail(JPEG_ERR_TOO_MANY_SCANS);
+        ReadScanHeader();
+        CheckProgressiveScan();
+        PrepareScan();
+        DecodeProgressiveScan();
+        DropBits();
+    }
+    // The lines are dequantised with every component's table, scanned or not.
+    for (int c = 0; c < componentCount; ++c) {
+        int table = components_[c].quantTable;
+        if (table < 0 || table >= 4 || !quantDefined_[table])
+            Fail(JPEG_ERR_NO_QUANT_TABLE);
+    }
+}
+
+// The coefficient band and successive approximation, and which of the four kinds of
+// scan this is.
+void CJpegDecoder::CheckProgressiveScan() {
+    if (bandStart_ > bandEnd_ || bandEnd_ > 63)
+        Fail(JPEG_ERR_BAND);
+    if (bandStart_ == 0 && bandEnd_ != 0)
+        Fail(JPEG_ERR_BAND);
+    if (bandStart_ != 0 && scanComponentCount_ != 1)
+        Fail(JPEG_ERR_BAND);
+    if (approximationHigh_ != 0 && approximationLow_ != approximationHigh_ - 1)
+        Fail(JPEG_ERR_APPROXIMATION);
+    if (bandStart_ == 0)
+        scanKind_ = approximationHigh_ == 0 ? kDcFirst : kDcRefine;
+    else
+        scanKind_ = approximationHigh_ == 0 ? kAcFirst : kAcRefine;
+}
+
+// A scan of one component covers that component's own blocks one by one; a scan of
+// several goes MCU by MCU.
+void CJpegDecoder::DecodeProgressiveScan() {
+    if (scanComponentCount_ == 1) {
+        const Component& component = components_[scan_[0].component];
+        for (int by = 0; by < component.scanBlocksDown; ++by) {
+            for (int bx = 0; bx < component.scanBlocksAcross; ++bx) {
+                CheckRestart();
+                DecodeProgressiveBlock(scan_[0], bx, by);
+            }
+        }
+        return;
+    }
+    for (int mcuY = 0; mcuY < mcuRows_; ++mcuY) {
+        for (int mcuX = 0; mcuX < mcusPerRow_; ++mcuX) {
+            CheckRestart();
+            for (int i = 0; i < scanComponentCount_; ++i) {
+                const Component& component = components_[scan_[i].component];
+                for (int by = 0; by < component.blocksDown; ++by) {
+                    for (int bx = 0; bx < component.blocksAcross; ++bx) {
+                        DecodeProgressiveBlock(scan_[i], mcuX * component.blocksAcross + bx,
+                                               mcuY * component.blocksDown + by);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void CJpegDecoder::DecodeProgressiveBlock(const ScanComponent& scanComponent, int blockX,
+                                          int blockY) {
+    const Component& component = components_[scanComponent.component];
+    if (blockX < 0 || blockY < 0 || blockX >= component.arrayBlocksAcross ||
+        blockY >= component.arrayBlocksDown)
+        Fail(JPEG_ERR_BLOCK_RANGE);
+    size_t index = static_cast<size_t>(blockY) * component.arrayBlocksAcross + blockX;
+    switch (scanKind_) {
+    case kDcFirst:
+        DecodeDcFirst(scanComponent, component.dcArray + index);
+        break;
+    case kDcRefine:
+        DecodeDcRefine(component.dcArray + index);
+        break;
+    case kAcFirst:
+        DecodeAcFirst(scanComponent, component.coefficientArray + index * 64);
+        break;
+    case kAcRefine:
+        DecodeAcRefine(scanComponent, component.coefficientArray + index * 64);
+        break;
+    }
+}
+
+// DC first scan: the difference as in a sequential scan, scaled by the point transform.
+void CJpegDecoder::DecodeDcFirst(const ScanComponent& scanComponent, int16_t* dc) {
+    Component& component = components_[scanComponent.component];
+    int size = DecodeSymbol(huffman_[scanComponent.dcSlot]);
+    if (size > 16)
+        Fail(JPEG_ERR_CORRUPT_DATA);
+    component.dcPredictor = Jpeg_ToCoefficient(component.dcPredictor + ReceiveExtend(size));
+    *dc = Jpeg_ToCoefficient(component.dcPredictor * (1 << approximationLow_));
+}
+
+// DC refinement: one raw bit per block.
+void CJpegDecoder::DecodeDcRefine(int16_t* dc) {
+    if (GetBit())
+        *dc = Jpeg_ToCoefficient(*dc | (1 << approximationLow_));
+}
+
+// AC first scan: run/size pairs within the band; an end-of-band symbol covers this
+// block and a run of the blocks after it.
+void CJpegDecoder::DecodeAcFirst(const ScanComponent& scanComponent, int16_t* coefficients) {
+    if (endOfBandRun_ > 0) {
+        --endOfBandRun_;
+        return;
+    }
+    JpegHuffmanTable* table = huffman_[scanComponent.acSlot];
+    for (int k = bandStart_; k <= bandEnd_; ++k) {
+        int symbol = DecodeSymbol(table);
+        int run = symbol >> 4;
+        int size = symbol & 0x0F;
+        if (size != 0) {
+            k += run;
+            if (k > bandEnd_) {
+                if (RunningOnFiller())
+                    break;
+                Fail(JPEG_ERR_CORRUPT_DATA);
+            }
+            coefficients[kJpegNaturalOrder[k]] =
+                Jpeg_ToCoefficient(ReceiveExtend(size) * (1 << approximationLow_));
+        } else if (run == 15) {
+            if (k + 15 > bandEnd_) {
+                if (RunningOnFiller())
+                    break;
+                Fail(JPEG_ERR_CORRUPT_DATA);
+            }
+            k += 15;
+        } else {
+            endOfBandRun_ = (1 << run) + GetBits(run) - 1;
+            break;
+        }
+    }
+}
+
+// AC refinement: a correction bit for every coefficient already non-zero, and new
+// coefficients of magnitude 1 placed after the given number of zero coefficients.
+void CJpegDecoder::DecodeAcRefine(const ScanComponent& scanComponent, int16_t* coefficients) {
+    const int plusOne = 1 << approximationLow_;
+    const int minusOne = -plusOne;
+    int k = bandStart_;
+
+    auto refine = [&](int16_t& coefficient) {
+        if (GetBit() && (coefficient & plusOne) == 0)
+            coefficient = Jpeg_ToCoefficient(coefficient + (coefficient >= 0 ? plusOne : minusOne));
+    };
+
+    if (endOfBandRun_ == 0) {
+        JpegHuffmanTable* table = huffman_[scanComponent.acSlot];
+        for (; k <= bandEnd_; ++k) {
+            int symbol = DecodeSymbol(table);
+            int zerosToSkip = symbol >> 4;
+            int size = symbol & 0x0F;
+            int newValue = 0;
+            if (size != 0) {
+                // The size of a new coefficient is always 1 here; the bit is its sign.
+                newValue = GetBit() ? plusOne : minusOne;
+            } else if (zerosToSkip != 15) {
+                endOfBandRun_ = (1 << zerosToSkip) + GetBits(zerosToSkip);
+                break;
+            }
+            // zerosToSkip == 15 with size 0 skips sixteen zero coefficients.
+            for (; k <= bandEnd_; ++k) {
+                int16_t& coefficient = coefficients[kJpegNaturalOrder[k]];
+                if (coefficient != 0) {
+                    refine(coefficient);
+                } else {
+                    if (zerosToSkip == 0)
+                        break;
+                    --zerosToSkip;
+                }
+            }
+            if (newValue != 0) {
+                if (k > bandEnd_) {
+                    if (RunningOnFiller())
+                        break;
+                    Fail(JPEG_ERR_CORRUPT_DATA);
+                }
+                coefficients[kJpegNaturalOrder[k]] = Jpeg_ToCoefficient(newValue);
+            }
+        }
+    }
+    if (endOfBandRun_ > 0) {
+        // The rest of the band holds no new coefficients, only correction bits.
+        for (; k <= bandEnd_; ++k) {
+            int16_t& coefficient = coefficients[kJpegNaturalOrder[k]];
+            if (coefficient != 0)
+                refine(coefficient);
+        }
+        --endOfBandRun_;
+    }
+}
+
+// The coefficients of the next MCU row, dequantised with each component's table.
+void CJpegDecoder::LoadProgressiveMcuRow() {
+    for (int c = 0; c < componentCount; ++c) {
+        const Component& component = components_[c];
+        const uint16_t* quant = quant_[component.quantTable];
+        for (int by = 0; by < component.blocksDown; ++by) {
+            int arrayY = mcuRowsDone_ * component.blocksDown + by;
+            for (int bx = 0; bx < component.rowBlocksAcross; ++bx) {
+                size_t source = static_cast<size_t>(arrayY) * component.arrayBlocksAcross + bx;
+                int32_t* block =
+                    rowCoefficients_ + static_cast<size_t>(component.rowBlockBase +
+                                                           by * component.rowBlocksAcross + bx) *
+                                           64;
+                const int16_t* coefficients = component.coefficientArray + source * 64;
+                block[0] = component.dcArray[source] * quant[0];
+                for (int k = 1; k < 64; ++k) {
+                    int position = kJpegNaturalOrder[k];
+                    block[position] = coefficients[position] * quant[k];
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,20 @@
+// The pillar: a full circle wall.
+#include "world/levelobject.h"
+
+#include "graphics/simmath.h"
+
+CCircle::CCircle(const Vec3& circleCenter, float circleRadius)
+    : center(circleCenter), radius(circleRadius) {
+    handleCenter = CHandle{};
+    handleRadius = CHandle{};
+    handleCenter.SetName("center");
+    handleRadius.SetName("radius");
+    handleRadius.isScale = 1;
+}
+
+float CCircle::ClosestPoint(Vec3 p, float, Vec3* out) {
+    float length;
+    float a = Object_ToPolar(&p, &center, &length);
+    Vec3_Set(out, center.x + radius * SimCos(a), center.y + radius * SimSin(a), p.z);
+    return Vec3_Distance(&p, out);
+}

@@ -1,0 +1,37 @@
+#include "world/levelobject.h"
+
+#include "graphics/simmath.h"
+
+#include <cstring>
+
+void CHandle::SetName(const char* label) {
+    std::strncpy(name, label, sizeof(name) - 1);
+    name[sizeof(name) - 1] = '\0';
+}
+
+int CLevelObject::PickHandle(Vec3) {
+    // Picking needs the editor's pick radius; the editor's handle module provides it.
+    return 0;
+}
+
+void CLevelObject::DragHandle(Vec3 p) {
+    if (activeHandle)
+        activeHandle->pos = p;
+}
+
+void CLevelObject::DrawOutline(uint32_t outlineColour, float) {
+    colour = outlineColour & 0x3FFFFFFFu;
+}
+
+float CWall::DistanceTo(Vec3 p) {
+    Vec3 nearest;
+    return ClosestPoint(p, 0.0f, &nearest);
+}
+
+float Object_ToPolar(const Vec3* p, const Vec3* center, float* length) {
+    Vec3 d;
+    Vec3_Diff(&d, p, center);
+    d.z = 0.0f;
+    *length = Vec3_Length(&d);
+    return SimAtan2(d.y, d.x);
+}
