@@ -1,6 +1,7 @@
 // The Win32 subset the game calls: base types, result codes and time. Declared here
 // from the platform's documented behaviour and implemented over POSIX in platform/.
-// Further areas (windows, files, registry, threads) have headers of their own.
+// Further areas (windows, files, registry, threads) have headers of their own; the handle
+// and geometry types they share are declared here once.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,50 @@ typedef void* HANDLE;
 typedef const char* LPCSTR;
 typedef char* LPSTR;
 typedef void* LPVOID;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
+typedef intptr_t INT_PTR;
+typedef uintptr_t UINT_PTR;
+
+// Handles of the window layer (platform/window.h) and of loaded libraries.
+struct HWND__;
+typedef HWND__* HWND;
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+struct HICON__;
+typedef HICON__* HICON;
+typedef HICON HCURSOR;
+struct HBRUSH__;
+typedef HBRUSH__* HBRUSH;
+struct HMENU__;
+typedef HMENU__* HMENU;
+struct HACCEL__;
+typedef HACCEL__* HACCEL;
+struct HDC__;
+typedef HDC__* HDC;
+typedef INT_PTR (*FARPROC)();
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+typedef POINT* LPPOINT;
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+typedef RECT* LPRECT;
+typedef const RECT* LPCRECT;
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
 
 #ifndef TRUE
 #define TRUE 1
@@ -38,6 +83,31 @@ typedef void* LPVOID;
 #define E_FAIL ((HRESULT)0x80004005L)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
+
+// Resource ids given as numbers, as the game names its dialogs and tables.
+#define MAKEINTRESOURCEA(id) ((LPSTR)(uintptr_t)(WORD)(id))
+#define IS_INTRESOURCE(name) ((((uintptr_t)(name)) >> 16) == 0)
+#define LOWORD(value) ((WORD)(((uintptr_t)(value)) & 0xFFFF))
+#define HIWORD(value) ((WORD)((((uintptr_t)(value)) >> 16) & 0xFFFF))
+#define MAKELONG(low, high) ((LONG)(((WORD)(low)) | (((DWORD)((WORD)(high))) << 16)))
+#define MAKEWPARAM(low, high) ((WPARAM)(DWORD)MAKELONG(low, high))
+#define MAKELPARAM(low, high) ((LPARAM)(DWORD)MAKELONG(low, high))
+
+// The calling thread's last error, as every failing call of the layer that the platform
+// documents with GetLastError sets it. Per thread.
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+DWORD GetLastError();
+void SetLastError(DWORD errorCode);
 
 union LARGE_INTEGER {
     struct {
