@@ -105,6 +105,10 @@ int main(int argc, char** argv) {
     }
     gFileSystem.Close(probe);
     Level_Load(options.level);
+    // The objects go back on every way out, so leak checkers see a clean exit.
+    struct LevelRelease {
+        ~LevelRelease() { Level_Clear(); }
+    } levelRelease;
 
     CTiltPlan plan;
     if (options.plan) {
