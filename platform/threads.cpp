@@ -1,5 +1,7 @@
 #include "platform/threads.h"
 
+#include "platform/namedmutex.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -171,10 +173,9 @@ DWORD GetCurrentThreadId() {
     return CurrentThreadId();
 }
 
-HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES /*lpMutexAttributes*/, BOOL bInitialOwner,
-                    LPCSTR lpName) {
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName) {
     if (lpName)
-        return nullptr;
+        return Platform_CreateNamedMutex(lpMutexAttributes, bInitialOwner, lpName);
     std::shared_ptr<MutexObject> mutex;
     try {
         mutex = std::make_shared<MutexObject>();

@@ -8,7 +8,9 @@
 //   it as often as it took it; only the owner may release it;
 // - WaitForSingleObject takes a time-out in milliseconds (INFINITE, or 0 to test).
 // Not provided: a mutex whose owner thread ends without releasing it stays owned (no
-// WAIT_ABANDONED), and named (system-wide) mutexes.
+// WAIT_ABANDONED). A named mutex claims its name system-wide (platform/namedmutex.h:
+// GetLastError gives ERROR_ALREADY_EXISTS when the name is held), but waits on it are
+// within the process.
 // Kernel objects are reference counted: a wait keeps its object alive even when another
 // thread closes the handle meanwhile.
 #pragma once
@@ -46,7 +48,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 DWORD GetCurrentThreadId();
 
-// Unnamed mutexes; a call with a name fails with NULL.
+// A named mutex sets GetLastError to ERROR_ALREADY_EXISTS when the name was held.
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName);
 BOOL ReleaseMutex(HANDLE hMutex);
 

@@ -44,7 +44,9 @@ struct HACCEL__;
 typedef HACCEL__* HACCEL;
 struct HDC__;
 typedef HDC__* HDC;
-typedef INT_PTR (*FARPROC)();
+// As a pointer to a function of no arguments returning nothing: callers cast it to the
+// export's real type, which the compiler accepts from this type without a warning.
+typedef void (*FARPROC)();
 
 struct POINT {
     LONG x;

@@ -8,7 +8,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev
     libjpeg-turbo-progs libturbojpeg0-dev
-    libsdl2-dev libogg-dev libvorbis-dev
+    libsdl2-dev libogg-dev libvorbis-dev libsdl2-ttf-dev fonts-dejavu-core libfreetype-dev xdotool
+    libepoxy-dev libgl1-mesa-dri xvfb xauth
 )
 
 missing=()

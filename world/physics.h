@@ -8,6 +8,7 @@
 
 #include "graphics/vec3.h"
 #include "platform/d3d8types.h"
+#include "platform/dikeys.h"
 #include "world/levelobject.h"
 
 #include <cstdint>
@@ -41,14 +42,6 @@ extern const STiltController* gTiltController;
 const int gTicksPerSecond = 250;
 const int gTicksPerSample = 5;
 const int gTicksPerKeyFrame = 250;
-
-// DirectInput scan codes the world reads.
-enum {
-    DIK_R = 0x13,
-    DIK_O = 0x18,
-    DIK_C = 0x2E,
-    DIK_SPACE = 0x39,
-};
 
 // One tick (the balls' rolling orientation uses the matrix stack: MatStack_Init first).
 // Returns 1, or 0 without doing anything when a replay is played and its

@@ -58,7 +58,7 @@ TEST(PlatformThreads, UnsupportedCreationIsRefused) {
     const DWORD createSuspended = 0x4;
     EXPECT_EQ(nullptr, CreateThread(nullptr, 0, WaitAtGate, &gate, createSuspended, nullptr));
     EXPECT_EQ(nullptr, CreateThread(nullptr, 0, nullptr, &gate, 0, nullptr));
-    EXPECT_EQ(nullptr, CreateMutexA(nullptr, FALSE, "Global\\SomeName"));
+    // Named mutexes work: namedmutex_test.cpp covers them.
 }
 
 struct MutexProbe {

@@ -32,6 +32,7 @@ inline void ResetGlobals() {
     gReplay.totalTicks = 0;
     TiltPlan_Activate(nullptr);
     gInput = CInput();
+    gInput.active = 1; // as in play: updates read the (absent) devices and clear edges
     gReplaySpeed = 1.0f;
     gWatchingReplay = 0;
     gGamePaused = 0;
