@@ -75,9 +75,17 @@ int32_t WaitForEnd(IReportUpload& upload) {
     return upload.GetState();
 }
 
-TEST(ReportUpload, PostsTheReportTextToTheEndpoint) {
-    WSADATA data;
-    ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
+// Every test process starts the socket layer itself: ctest runs each case on its own.
+class ReportUpload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WSADATA data;
+        ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
+    }
+    void TearDown() override { WSACleanup(); }
+};
+
+TEST_F(ReportUpload, PostsTheReportTextToTheEndpoint) {
     ReportUpload_Register();
     SPeer peer;
     ASSERT_TRUE(peer.Listen());
@@ -97,7 +105,7 @@ TEST(ReportUpload, PostsTheReportTextToTheEndpoint) {
     Report_SetUploadFactory(nullptr);
 }
 
-TEST(ReportUpload, ServerErrorAndRefusedConnectionFail) {
+TEST_F(ReportUpload, ServerErrorAndRefusedConnectionFail) {
     ReportUpload_Register();
     SPeer peer;
     ASSERT_TRUE(peer.Listen());
