@@ -11,30 +11,9 @@
 // graphics code; until then a lit draw fails with D3DERR_INVALIDCALL.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/d3d8types.h"
 #include "platform/win32.h"
-
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
-struct GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-#endif
-
-#ifndef __IUnknown_INTERFACE_DEFINED__
-#define __IUnknown_INTERFACE_DEFINED__
-// Reference counting only: nothing in the game asks an object for another interface.
-struct IUnknown {
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
-#endif
 
 #define D3D_SDK_VERSION 220
 #define D3DADAPTER_DEFAULT 0

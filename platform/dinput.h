@@ -11,43 +11,12 @@
 // Main thread only, like the window messages the events come with.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/win32.h"
 
 #include <cstddef>
 
-// --- Shared COM basics (guarded as in the other interface headers of the layer) -------
-
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
-struct GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-#endif
-typedef const GUID* LPCGUID;
-typedef GUID* LPGUID;
-typedef const GUID& REFGUID;
-typedef const GUID& REFIID;
 typedef DWORD* LPDWORD;
-
-#ifndef __IUnknown_INTERFACE_DEFINED__
-#define __IUnknown_INTERFACE_DEFINED__
-// Reference counting only: nothing in the game asks an object for another interface.
-struct IUnknown {
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
-#endif
-typedef IUnknown* LPUNKNOWN;
-
-#ifndef CLASS_E_NOAGGREGATION
-#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
-#endif
 
 // --- Version, results ------------------------------------------------------------------
 

@@ -4,47 +4,10 @@
 // into a 16-bit stereo stream at the primary buffer's rate. Buffers are never lost.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/win32.h"
 
 #include <cstddef>
-
-// --- Shared COM basics -------------------------------------------------------------------
-// Guarded the way the platform guards them, so that other interface headers of the layer
-// can declare the same types.
-
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
-struct GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-#endif
-typedef const GUID* LPCGUID;
-typedef GUID* LPGUID;
-#ifndef GUID_NULL_DEFINED
-#define GUID_NULL_DEFINED
-inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
-#endif
-
-struct HWND__;
-typedef HWND__* HWND;
-
-#ifndef __IUnknown_INTERFACE_DEFINED__
-#define __IUnknown_INTERFACE_DEFINED__
-// Reference counting only: nothing in the game asks an object for another interface.
-struct IUnknown {
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
-#endif
-typedef IUnknown* LPUNKNOWN;
-
-#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
 
 // --- Wave formats --------------------------------------------------------------------------
 

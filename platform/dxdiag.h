@@ -6,36 +6,12 @@
 // the Direct3D 8, DirectSound 8 and DirectInput 8 it implements.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/win32.h"
 
 #include <cstdint>
 
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
-struct GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-#endif
-
-#ifndef __IUnknown_INTERFACE_DEFINED__
-#define __IUnknown_INTERFACE_DEFINED__
-// Reference counting only: nothing in the game asks an object for another interface.
-struct IUnknown {
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
-#endif
-
-typedef GUID CLSID;
 typedef GUID IID;
-typedef const GUID& REFCLSID;
-typedef const GUID& REFIID;
 typedef wchar_t WCHAR;
 typedef const WCHAR* LPCWSTR;
 typedef WCHAR* BSTR;
