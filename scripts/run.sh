@@ -11,5 +11,8 @@ if [ ! -x "$game" ]; then
     echo "this build yet, so there is nothing to start. Run scripts/test.sh to exercise what exists."
     exit 1
 fi
+# The program starts, but the loading screen and the menus are still to come: it says so
+# in a message box and ends. The game cannot be played yet.
+echo "Note: the game cannot be played yet - this build has no menus; the program says so and ends."
 cd "$root/build/game"
 exec ./tiltora /w

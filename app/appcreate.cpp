@@ -1,0 +1,187 @@
+#include "app/app.h"
+
+#include "app/glue.h"
+#include "core/device.h"
+#include "core/dxloader.h"
+#include "core/options.h"
+#include "core/trace.h"
+#include "graphics/matstack.h"
+#include "platform/threads.h"
+
+#include <cstring>
+
+namespace {
+
+int gCleanupDone = 0;
+
+// Whether a stored window rectangle still lies on the screen (with 16 pixels of slack).
+bool StoredRectOnScreen(const int32_t rect[4]) {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    return rect[0] >= -16 && rect[1] >= -16 && rect[0] < screenWidth - 16 &&
+           rect[3] < screenHeight - 16;
+}
+
+HRESULT FailDirect3D() {
+    App_RestoreDisplayAndShow("Could not initialize Direct3D. Please check\r\n"
+                              "that the latest version of DirectX is correctly\r\n"
+                              "installed on your system.\r\n"
+                              "\r\n\r\nThis application will now exit.",
+                              "Error!", MB_ICONHAND);
+    if (gHWnd)
+        SendMessageA(gHWnd, WM_CLOSE, 0, 0);
+    return D3DAPPERR_NODIRECT3D;
+}
+
+void ReleaseDirect3D() {
+    if (gD3D) {
+        gD3D->Release();
+        gD3D = nullptr;
+    }
+}
+
+HRESULT CreateGameWindow(HINSTANCE instance) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = App_WndProc;
+    windowClass.hInstance = instance;
+    // The layer offers neither icon resources nor solid brushes: the window gets the
+    // background colour from the device's first clear.
+    windowClass.hIcon = nullptr;
+    windowClass.hCursor = nullptr;
+    windowClass.hbrBackground = nullptr;
+    windowClass.lpszClassName = APP_WINDOW_CLASS;
+    RegisterClassA(&windowClass);
+
+    gWindowStyle = APP_WINDOW_STYLE;
+    RECT outer = {0, 0, APP_MIN_CLIENT_WIDTH, APP_MIN_CLIENT_HEIGHT};
+    AdjustWindowRect(&outer, gWindowStyle, FALSE);
+    int x = 0, y = 0;
+    int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    if (gOptions.useWindowRect) {
+        if (StoredRectOnScreen(gOptions.windowRect)) {
+            x = gOptions.windowRect[0];
+            y = gOptions.windowRect[1];
+            width = gOptions.windowRect[2] - gOptions.windowRect[0];
+            height = gOptions.windowRect[3] - gOptions.windowRect[1];
+        }
+    } else {
+        std::memset(gOptions.windowRect, 0, sizeof(gOptions.windowRect));
+    }
+    gHWnd = CreateWindowExA(0, APP_WINDOW_CLASS, APP_WINDOW_TITLE, gWindowStyle, x, y, width,
+                            height, nullptr, nullptr, instance, nullptr);
+    if (!gHWnd)
+        return E_FAIL;
+    gArrowCursor = LoadCursorA(nullptr, IDC_ARROW);
+    SetCursor(gArrowCursor);
+    return 0;
+}
+
+} // namespace
+
+HRESULT App_Create(HINSTANCE instance, const char* /*commandLine*/, int fullScreen, DWORD width,
+                   DWORD height, DWORD bitsPerPixel, DWORD backgroundColour) {
+    gFullScreenWidth = width;
+    gFullScreenHeight = height;
+    gFullScreenBpp = bitsPerPixel;
+    gBackgroundColor = backgroundColour;
+    gDeviceMutex = CreateMutexA(nullptr, FALSE, nullptr);
+    if (!gDeviceMutex)
+        return E_FAIL;
+
+    gCleanupDone = 0;
+    gD3D = nullptr;
+    gD3DDevice = nullptr;
+    gHWnd = nullptr;
+    gAppActive = 0;
+    gAppReady = 0;
+    m_dwNumAdapters = 0;
+    m_bUseDepthBuffer = 1;
+    m_dwMinDepthBits = 15;
+    m_dwMinStencilBits = 1;
+    gScreenWidth = APP_MIN_CLIENT_WIDTH;
+    gScreenHeight = APP_MIN_CLIENT_HEIGHT;
+    gWindowed = fullScreen ? 0 : 1;
+
+    // Through the entry point the DirectX loader resolved: without it there is none.
+    gD3D = gDirect3DCreate8 ? gDirect3DCreate8(D3D_SDK_VERSION) : nullptr;
+    if (!gD3D)
+        return FailDirect3D();
+
+    HRESULT result = BuildDeviceList();
+    if (result == D3DAPPERR_NOWINDOWABLEDEVICES) {
+        gWindowed = 0;
+    } else if (FAILED(result)) {
+        ReleaseDirect3D();
+        DisplayErrorMsg(result, 1);
+        return result;
+    }
+
+    if (!gHWnd && FAILED(CreateGameWindow(instance))) {
+        ReleaseDirect3D();
+        App_RestoreDisplayAndShow("The game window could not be created.", "Error!", MB_ICONHAND);
+        return E_FAIL;
+    }
+    gWindowStyle = (DWORD)GetWindowLongA(gHWnd, GWL_STYLE);
+    GetWindowRect(gHWnd, &gWindowRect);
+    GetClientRect(gHWnd, &gClientRect);
+
+    // Seam: the device-resource load scope (Resources_NewScope) comes with the graphics
+    // resource registry.
+    MatStack_Init(64);
+    SetTimer(gHWnd, APP_POINTER_TIMER, 20, nullptr);
+
+    result = Init3dEnv();
+    if (FAILED(result)) {
+        ReleaseDirect3D();
+        DisplayErrorMsg(result, 1);
+        return result;
+    }
+
+    gAppReady = 1;
+    if (FAILED(Main_Init())) {
+        App_Cleanup();
+        return E_FAIL;
+    }
+    return 0;
+}
+
+void App_Cleanup() {
+    // WM_CLOSE can come more than once (Shift+Esc, the quit request, a fatal path): the
+    // second would release what the first already released.
+    if (gCleanupDone)
+        return;
+    gCleanupDone = 1;
+
+    HANDLE mutex = gDeviceMutex;
+    if (mutex)
+        WaitForSingleObject(mutex, INFINITE);
+    if (gD3D) {
+        Main_Close();
+        // Seam: Resources_FreeScope(scope, 1) comes with the graphics resource registry.
+        gAppActive = 0;
+        gAppReady = 0;
+        if (gD3DDevice) {
+            Glue_InvalidateResources();
+            if (gBackBuffer) {
+                gBackBuffer->Release();
+                gBackBuffer = nullptr;
+            }
+            Main_InvalidateDeviceObjects();
+            Glue_DeleteResources();
+            const ULONG left = gD3DDevice->Release();
+            if (left > 0)
+                DebugTrace("$$ device released with %u references left\n", (unsigned)left);
+            gD3DDevice = nullptr;
+        }
+        ReleaseDirect3D();
+    }
+    if (gHWnd)
+        KillTimer(gHWnd, APP_POINTER_TIMER);
+    MatStack_Free();
+    // Released before it is closed, so that nothing is left owning a closed mutex.
+    if (mutex) {
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        gDeviceMutex = nullptr;
+    }
+}

@@ -1,0 +1,15 @@
+// Inside the main glue: what its modules share beyond app/app.h.
+#pragma once
+
+#include "platform/win32.h"
+
+// The device resources of the graphics code, through the hooks the glue registers with
+// the device framework (unset until the resource registry is part of the build).
+void Glue_InvalidateResources();
+void Glue_DeleteResources();
+
+// The start-up test state (app/teststate.cpp): the mode TILTORA_TEST_STATE asks for.
+enum ETestStateMode { TESTSTATE_OFF = 0, TESTSTATE_RUN, TESTSTATE_CRASH };
+ETestStateMode TestState_ModeFromEnvironment();
+// Frames the state has drawn since its Init.
+int TestState_Frames();

@@ -1,0 +1,94 @@
+// The start-up test state and the request for the first state of a run.
+//
+// The test state stands in for the menus in the end-to-end tests: it clears the screen
+// in the window's background colour, counts frames and traces what it does, so that a
+// test can see the program start, run frames and shut down. In "crash" mode it crashes
+// on purpose after a few frames, so that the crash report can be seen coming up.
+#include "app/app.h"
+
+#include "app/glue.h"
+#include "core/clock.h"
+#include "core/gamestate.h"
+#include "core/trace.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#define TESTSTATE_CRASH_FRAME 30
+
+namespace {
+
+class CStartupTestState : public CGameState {
+public:
+    ETestStateMode mode = TESTSTATE_RUN;
+    int frames = 0;
+
+    HRESULT Init() override {
+        DebugTrace("FUNC:   gsStartupTest.Init()\n");
+        frames = 0;
+        Timer_Start();
+        Fade_In();
+        return 0;
+    }
+    HRESULT Close() override {
+        DebugTrace("FUNC:   gsStartupTest.Close() after %d frames\n", frames);
+        return 0;
+    }
+    HRESULT FrameMove() override {
+        Timer_Update();
+        return 0;
+    }
+    HRESULT Render() override {
+        Main_ClearScreen(0xFF000000u | APP_BACKGROUND_COLOUR);
+        ++frames;
+        // Every frame of the first few, then every hundredth: enough to follow the run.
+        if (frames <= 5 || frames % 100 == 0)
+            DebugTrace("gsStartupTest frame %d\n", frames);
+        if (mode == TESTSTATE_CRASH && frames == TESTSTATE_CRASH_FRAME) {
+            DebugTrace("gsStartupTest crashing on purpose\n");
+            volatile int* volatile nowhere = nullptr;
+            *nowhere = 1;
+        }
+        return 0;
+    }
+};
+
+// Built after static initialisation on first use, so it does not become the current
+// state the way the game's global states do.
+CStartupTestState& TestState() {
+    static CStartupTestState state;
+    return state;
+}
+
+} // namespace
+
+ETestStateMode TestState_ModeFromEnvironment() {
+    const char* value = std::getenv("TILTORA_TEST_STATE");
+    if (!value)
+        return TESTSTATE_OFF;
+    if (std::strcmp(value, "run") == 0)
+        return TESTSTATE_RUN;
+    if (std::strcmp(value, "crash") == 0)
+        return TESTSTATE_CRASH;
+    return TESTSTATE_OFF;
+}
+
+int TestState_Frames() {
+    return TestState().frames;
+}
+
+void App_RequestFirstState() {
+    const ETestStateMode mode = TestState_ModeFromEnvironment();
+    if (mode != TESTSTATE_OFF) {
+        CGameState* current = gGameState;
+        CStartupTestState& state = TestState();
+        gGameState = current; // building the state made it current
+        state.mode = mode;
+        ChangeState(&state);
+        return;
+    }
+    // The loading screen and the menus behind it are not part of this build: say so and
+    // end the run through the normal shutdown (a switch to no state).
+    MessageBoxA(gHWnd, "The menus are not part of this build yet.", "Tiltora", MB_ICONINFORMATION);
+    ChangeState(nullptr);
+}
