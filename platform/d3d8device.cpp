@@ -8,8 +8,7 @@
 // - culling: Direct3D names the winding that is removed as seen on screen.
 #include "platform/d3d8gl.h"
 
-#include "platform/d3d8state.h"
-#include "platform/d3d8surface.h"
+#include "platform/d3d8devicebase.h"
 #include "platform/d3d8test.h"
 
 #include <SDL.h>
@@ -319,15 +318,10 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
     return out;
 }
 
-class CD3D8GlDevice : public IDirect3DDevice8 {
+class CD3D8GlDevice : public CD3D8DeviceBase {
 public:
     CD3D8GlDevice(IDirect3D8* owner, UINT adapter, SDL_Window* window, SDL_GLContext context)
-        : m_owner(owner), m_adapter(adapter), m_window(window), m_context(context), m_references(1),
-          m_inScene(false), m_backBuffer(nullptr), m_depthStencil(nullptr), m_whiteTexture(0),
-          m_cursor(nullptr), m_cursorShown(FALSE), m_cursorX(0), m_cursorY(0) {
-        m_owner->AddRef();
-        std::memset(&m_parameters, 0, sizeof(m_parameters));
-    }
+        : CD3D8DeviceBase(owner, adapter, false), m_window(window), m_context(context) {}
 
     HRESULT Initialise(D3DPRESENT_PARAMETERS* parameters) {
         MakeCurrent();
@@ -339,45 +333,7 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        m_backBuffer = new CD3D8Surface(this, D3D8SURFACE_BACKBUFFER, 1, 1, D3DFMT_X8R8G8B8, false);
         return ApplyParameters(parameters);
-    }
-
-    // --- IUnknown ---
-
-    ULONG AddRef() override { return ++m_references; }
-
-    ULONG Release() override {
-        if (m_references == 0)
-            return 0;
-        ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-    // --- Device ---
-
-    HRESULT TestCooperativeLevel() override {
-        D3D8_AssertMainThread("TestCooperativeLevel");
-        return D3D8_Controls().deviceLoss;
-    }
-
-    UINT GetAvailableTextureMem() override { return D3D8_AvailableTextureMem(); }
-
-    HRESULT GetDirect3D(IDirect3D8** direct3d) override {
-        if (!direct3d)
-            return D3DERR_INVALIDCALL;
-        m_owner->AddRef();
-        *direct3d = m_owner;
-        return D3D_OK;
-    }
-
-    HRESULT GetDeviceCaps(D3DCAPS8* caps) override {
-        if (!caps)
-            return D3DERR_INVALIDCALL;
-        D3D8_GetCaps(m_adapter, caps);
-        return D3D_OK;
     }
 
     HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override {
@@ -391,12 +347,66 @@ public:
         return D3D8_DesktopMode(m_adapter, mode);
     }
 
-    HRESULT SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurface8* bitmap) override {
-        D3D8_AssertMainThread("SetCursorProperties");
-        CD3D8Surface* surface = static_cast<CD3D8Surface*>(bitmap);
-        if (!surface || surface->Format() != D3DFMT_A8R8G8B8 || !surface->Pixels() ||
-            hotSpotX >= surface->Width() || hotSpotY >= surface->Height())
+protected:
+    void CheckThread(const char* call) override { D3D8_AssertMainThread(call); }
+
+    HRESULT PrepareParameters(D3DPRESENT_PARAMETERS* parameters) override {
+        if (parameters->SwapEffect < D3DSWAPEFFECT_DISCARD ||
+            parameters->SwapEffect > D3DSWAPEFFECT_COPY_VSYNC)
             return D3DERR_INVALIDCALL;
+        if (parameters->EnableAutoDepthStencil &&
+            !D3D8_DepthFormatOffered(parameters->AutoDepthStencilFormat))
+            return D3DERR_INVALIDCALL;
+        D3DDISPLAYMODE desktop;
+        if (FAILED(D3D8_DesktopMode(m_adapter, &desktop)))
+            return D3DERR_INVALIDCALL;
+        if (parameters->Windowed) {
+            if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN)
+                SDL_SetWindowFullscreen(m_window, 0);
+            // A window takes its client size and the desktop's format where none is given.
+            int width = 0, height = 0;
+            SDL_GL_GetDrawableSize(m_window, &width, &height);
+            if (parameters->BackBufferWidth == 0)
+                parameters->BackBufferWidth = (UINT)width;
+            if (parameters->BackBufferHeight == 0)
+                parameters->BackBufferHeight = (UINT)height;
+            if (parameters->BackBufferFormat == D3DFMT_UNKNOWN)
+                parameters->BackBufferFormat = desktop.Format;
+            // OpenGL draws into the window itself, so the window takes the back buffer's
+            // size (leaving full screen, SDL may keep the full-screen size).
+            if ((UINT)width != parameters->BackBufferWidth ||
+                (UINT)height != parameters->BackBufferHeight)
+                SDL_SetWindowSize(m_window, (int)parameters->BackBufferWidth,
+                                  (int)parameters->BackBufferHeight);
+            return D3D_OK;
+        }
+        if (parameters->BackBufferWidth == 0 || parameters->BackBufferHeight == 0 ||
+            !D3D8_DisplayFormatOffered(parameters->BackBufferFormat == D3DFMT_A8R8G8B8
+                                           ? D3DFMT_X8R8G8B8
+                                           : parameters->BackBufferFormat))
+            return D3DERR_INVALIDCALL;
+        SDL_DisplayMode mode;
+        std::memset(&mode, 0, sizeof(mode));
+        mode.w = (int)parameters->BackBufferWidth;
+        mode.h = (int)parameters->BackBufferHeight;
+        mode.refresh_rate = (int)parameters->FullScreen_RefreshRateInHz;
+        // Full screen takes this mode's size; leaving it gives the window its own back.
+        SDL_SetWindowDisplayMode(m_window, &mode);
+        if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0)
+            return D3DERR_INVALIDCALL;
+        return D3D_OK;
+    }
+
+    void ParametersApplied(const D3DPRESENT_PARAMETERS& parameters) override {
+        MakeCurrent();
+        // A window presents at once; full screen waits for the vertical blank unless told
+        // otherwise.
+        const bool immediate = parameters.Windowed || parameters.FullScreen_PresentationInterval ==
+                                                          D3DPRESENT_INTERVAL_IMMEDIATE;
+        SDL_GL_SetSwapInterval(immediate ? 0 : 1);
+    }
+
+    HRESULT SetCursorImage(UINT hotSpotX, UINT hotSpotY, CD3D8Surface* surface) override {
         // SDL's ARGB8888 is Direct3D's A8R8G8B8: the same 32-bit values.
         SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(
             surface->Pixels(), (int)surface->Width(), (int)surface->Height(), 32,
@@ -416,148 +426,25 @@ public:
         return D3D_OK;
     }
 
-    void SetCursorPosition(int x, int y, DWORD /*flags*/) override {
-        // The device cursor is the pointer's own image, so it already sits where the
-        // pointer is; nothing is warped.
-        m_cursorX = x;
-        m_cursorY = y;
-    }
-
-    BOOL ShowCursor(BOOL show) override {
-        D3D8_AssertMainThread("ShowCursor");
-        BOOL previous = m_cursorShown;
-        m_cursorShown = show ? TRUE : FALSE;
-        if (m_cursor) {
-            if (m_cursorShown) {
-                SDL_SetCursor(m_cursor);
-                SDL_ShowCursor(SDL_ENABLE);
-            } else if (SDL_GetCursor() == m_cursor) {
-                // Hand the pointer back to the window's own cursor.
-                SDL_SetCursor(SDL_GetDefaultCursor());
-            }
+    void CursorShown(BOOL shown) override {
+        if (!m_cursor)
+            return;
+        if (shown) {
+            SDL_SetCursor(m_cursor);
+            SDL_ShowCursor(SDL_ENABLE);
+        } else if (SDL_GetCursor() == m_cursor) {
+            // Hand the pointer back to the window's own cursor.
+            SDL_SetCursor(SDL_GetDefaultCursor());
         }
-        return previous;
     }
 
-    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override {
-        D3D8_AssertMainThread("Reset");
-        if (!parameters || m_inScene)
-            return D3DERR_INVALIDCALL;
-        if (D3D8_Controls().deviceLoss == D3DERR_DEVICELOST)
-            return D3DERR_DEVICELOST;
-        if (D3D8_TakeResetFailure())
-            return D3DERR_INVALIDCALL;
-        // The buffers a reset replaces must not be held by anyone.
-        if (m_backBuffer->References() > 0 || (m_depthStencil && m_depthStencil->References() > 0))
-            return D3DERR_INVALIDCALL;
-        HRESULT result = ApplyParameters(parameters);
-        if (SUCCEEDED(result))
-            D3D8_EndDeviceLoss();
-        return result;
-    }
-
-    HRESULT Present(const RECT*, const RECT*, HWND, const void*) override {
-        D3D8_AssertMainThread("Present");
-        if (m_inScene)
-            return D3DERR_INVALIDCALL;
-        if (D3D8_Controls().deviceLoss != D3D_OK)
-            return D3DERR_DEVICELOST;
+    void ShowFrame() override {
         MakeCurrent();
         SDL_GL_SwapWindow(m_window);
-        return D3D_OK;
     }
 
-    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type,
-                          IDirect3DSurface8** surface) override {
-        D3D8_AssertMainThread("GetBackBuffer");
-        if (!surface || index != 0 || type != D3DBACKBUFFER_TYPE_MONO)
-            return D3DERR_INVALIDCALL;
-        m_backBuffer->AddRef();
-        *surface = m_backBuffer;
-        return D3D_OK;
-    }
-
-    HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
-                               IDirect3DSurface8** surface) override {
-        D3D8_AssertMainThread("CreateImageSurface");
-        if (!surface || width == 0 || height == 0 || width > 16384 || height > 16384 ||
-            D3D8_BytesPerPixel(format) == 0)
-            return D3DERR_INVALIDCALL;
-        *surface = new CD3D8Surface(this, D3D8SURFACE_IMAGE, width, height, format, true);
-        return D3D_OK;
-    }
-
-    HRESULT CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRects, UINT count,
-                      IDirect3DSurface8* destinationSurface, const POINT* points) override {
-        D3D8_AssertMainThread("CopyRects");
-        CD3D8Surface* source = static_cast<CD3D8Surface*>(sourceSurface);
-        CD3D8Surface* destination = static_cast<CD3D8Surface*>(destinationSurface);
-        if (!source || !destination || source == destination ||
-            destination->Kind() != D3D8SURFACE_IMAGE ||
-            source->Kind() == D3D8SURFACE_DEPTHSTENCIL || source->Format() != destination->Format())
-            return D3DERR_INVALIDCALL;
-        std::vector<RECT> rects;
-        std::vector<POINT> at;
-        HRESULT result = D3D8_CheckCopyRects(source->Width(), source->Height(), sourceRects, count,
-                                             destination, points, &rects, &at);
-        if (FAILED(result))
-            return result;
-        const UINT bytes = D3D8_BytesPerPixel(source->Format());
-        for (size_t i = 0; i < rects.size(); ++i) {
-            const RECT& r = rects[i];
-            const UINT width = (UINT)(r.right - r.left), height = (UINT)(r.bottom - r.top);
-            if (source->Kind() == D3D8SURFACE_BACKBUFFER) {
-                if (!ReadBackBuffer(r, destination, at[i]))
-                    return D3DERR_INVALIDCALL;
-                continue;
-            }
-            for (UINT row = 0; row < height; ++row) {
-                const BYTE* from = source->Pixels() + (size_t)(r.top + row) * source->Pitch() +
-                                   (size_t)r.left * bytes;
-                BYTE* to = destination->Pixels() +
-                           (size_t)(at[i].y + (LONG)row) * destination->Pitch() +
-                           (size_t)at[i].x * bytes;
-                std::memcpy(to, from, (size_t)width * bytes);
-            }
-        }
-        return D3D_OK;
-    }
-
-    HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) override {
-        D3D8_AssertMainThread("GetDepthStencilSurface");
-        if (!surface)
-            return D3DERR_INVALIDCALL;
-        *surface = nullptr;
-        if (!m_depthStencil)
-            return D3DERR_NOTFOUND;
-        m_depthStencil->AddRef();
-        *surface = m_depthStencil;
-        return D3D_OK;
-    }
-
-    HRESULT BeginScene() override {
-        D3D8_AssertMainThread("BeginScene");
-        if (m_inScene)
-            return D3DERR_INVALIDCALL;
-        m_inScene = true;
-        return D3D_OK;
-    }
-
-    HRESULT EndScene() override {
-        D3D8_AssertMainThread("EndScene");
-        if (!m_inScene)
-            return D3DERR_INVALIDCALL;
-        m_inScene = false;
-        return D3D_OK;
-    }
-
-    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                  DWORD stencil) override {
-        D3D8_AssertMainThread("Clear");
-        if ((count > 0 && !rects) || (flags & ~(DWORD)7) != 0)
-            return D3DERR_INVALIDCALL;
-        if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depthStencil)
-            return D3DERR_INVALIDCALL;
+    void ClearRects(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR color, float z,
+                    DWORD stencil) override {
         MakeCurrent();
         // Clear writes every channel whatever the write masks of the states say.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -574,131 +461,27 @@ public:
             mask |= GL_DEPTH_BUFFER_BIT;
         if (flags & D3DCLEAR_STENCIL)
             mask |= GL_STENCIL_BUFFER_BIT;
-        const D3DVIEWPORT8& vp = m_state.viewport;
-        const LONG vpRight = (LONG)(vp.X + vp.Width), vpBottom = (LONG)(vp.Y + vp.Height);
         glEnable(GL_SCISSOR_TEST);
-        D3DRECT whole = {(LONG)vp.X, (LONG)vp.Y, vpRight, vpBottom};
-        for (DWORD i = 0; i < (count > 0 ? count : 1); ++i) {
-            D3DRECT r = count > 0 ? rects[i] : whole;
-            // Only the part inside the viewport.
-            LONG x1 = r.x1 > (LONG)vp.X ? r.x1 : (LONG)vp.X;
-            LONG y1 = r.y1 > (LONG)vp.Y ? r.y1 : (LONG)vp.Y;
-            LONG x2 = r.x2 < vpRight ? r.x2 : vpRight;
-            LONG y2 = r.y2 < vpBottom ? r.y2 : vpBottom;
-            if (x1 >= x2 || y1 >= y2)
-                continue;
-            glScissor(x1, DrawableHeight() - y2, x2 - x1, y2 - y1);
+        for (DWORD i = 0; i < count; ++i) {
+            const D3DRECT& r = rects[i];
+            glScissor(r.x1, DrawableHeight() - r.y2, r.x2 - r.x1, r.y2 - r.y1);
             glClear(mask);
         }
         glDisable(GL_SCISSOR_TEST);
-        return D3D_OK;
     }
 
-    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
-        D3D8_AssertMainThread("SetTransform");
-        D3DMATRIX* slot = m_state.Transform(state);
-        if (!slot || !matrix)
-            return D3DERR_INVALIDCALL;
-        *slot = *matrix;
-        return D3D_OK;
-    }
-
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override {
-        D3DMATRIX* slot = m_state.Transform(state);
-        if (!slot || !matrix)
-            return D3DERR_INVALIDCALL;
-        *matrix = *slot;
-        return D3D_OK;
-    }
-
-    HRESULT SetViewport(const D3DVIEWPORT8* viewport) override {
-        D3D8_AssertMainThread("SetViewport");
-        if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
-            viewport->X + viewport->Width > m_backBuffer->Width() ||
-            viewport->Y + viewport->Height > m_backBuffer->Height() || viewport->MinZ < 0.0f ||
-            viewport->MaxZ > 1.0f || viewport->MinZ > viewport->MaxZ)
-            return D3DERR_INVALIDCALL;
-        m_state.viewport = *viewport;
-        return D3D_OK;
-    }
-
-    HRESULT GetViewport(D3DVIEWPORT8* viewport) override {
-        if (!viewport)
-            return D3DERR_INVALIDCALL;
-        *viewport = m_state.viewport;
-        return D3D_OK;
-    }
-
-    HRESULT SetMaterial(const D3DMATERIAL8* material) override {
-        D3D8_AssertMainThread("SetMaterial");
-        if (!material)
-            return D3DERR_INVALIDCALL;
-        m_state.material = *material;
-        return D3D_OK;
-    }
-
-    HRESULT GetMaterial(D3DMATERIAL8* material) override {
-        if (!material)
-            return D3DERR_INVALIDCALL;
-        *material = m_state.material;
-        return D3D_OK;
-    }
-
-    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override {
-        D3D8_AssertMainThread("SetLight");
-        return m_state.SetLight(index, light);
-    }
-    HRESULT GetLight(DWORD index, D3DLIGHT8* light) override {
-        return m_state.GetLight(index, light);
-    }
-    HRESULT LightEnable(DWORD index, BOOL enable) override {
-        D3D8_AssertMainThread("LightEnable");
-        return m_state.LightEnable(index, enable);
-    }
-    HRESULT GetLightEnable(DWORD index, BOOL* enable) override {
-        return m_state.GetLightEnable(index, enable);
-    }
-
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
-        D3D8_AssertMainThread("SetRenderState");
-        return m_state.SetRenderState(state, value);
-    }
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override {
-        return m_state.GetRenderState(state, value);
-    }
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
-        D3D8_AssertMainThread("SetTextureStageState");
-        return m_state.SetStageState(stage, type, value);
-    }
-    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                 DWORD* value) override {
-        return m_state.GetStageState(stage, type, value);
-    }
-
-    HRESULT SetVertexShader(DWORD handle) override {
-        D3D8_AssertMainThread("SetVertexShader");
+    bool AcceptsVertexFormat(DWORD fvf) const override {
         SVertexLayout layout;
-        if (!DecodeVertexFormat(handle, &layout))
-            return D3DERR_INVALIDCALL;
-        m_state.vertexShader = handle;
-        return D3D_OK;
+        return DecodeVertexFormat(fvf, &layout);
     }
 
-    HRESULT GetVertexShader(DWORD* handle) override {
-        if (!handle)
-            return D3DERR_INVALIDCALL;
-        *handle = m_state.vertexShader;
-        return D3D_OK;
-    }
-
-    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data,
-                            UINT stride) override {
-        D3D8_AssertMainThread("DrawPrimitiveUP");
+    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data,
+                 UINT stride) override {
         SVertexLayout layout;
         GLenum mode = GL_TRIANGLES;
         UINT vertices = VertexCount(type, primitiveCount, &mode);
-        if (!m_inScene || !data || primitiveCount == 0 || vertices == 0 ||
-            !DecodeVertexFormat(m_state.vertexShader, &layout) || stride < layout.size)
+        if (vertices == 0 || !DecodeVertexFormat(m_state.vertexShader, &layout) ||
+            stride < layout.size)
             return D3DERR_INVALIDCALL;
         // Transformed vertices are lit by the device's lights, which this device does not
         // draw yet: such a draw fails rather than showing the wrong colours.
@@ -757,11 +540,6 @@ private:
             glDeleteTextures(1, &m_whiteTexture);
         SDL_GL_MakeCurrent(m_window, nullptr);
         SDL_GL_DeleteContext(m_context);
-        if (m_backBuffer)
-            m_backBuffer->DestroyOwned();
-        if (m_depthStencil)
-            m_depthStencil->DestroyOwned();
-        m_owner->Release();
     }
 
     void MakeCurrent() {
@@ -773,78 +551,6 @@ private:
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(m_window, &width, &height);
         return height;
-    }
-
-    HRESULT ApplyParameters(D3DPRESENT_PARAMETERS* parameters) {
-        if (parameters->BackBufferCount > 1 || parameters->SwapEffect < D3DSWAPEFFECT_DISCARD ||
-            parameters->SwapEffect > D3DSWAPEFFECT_COPY_VSYNC)
-            return D3DERR_INVALIDCALL;
-        if (parameters->EnableAutoDepthStencil &&
-            !D3D8_DepthFormatOffered(parameters->AutoDepthStencilFormat))
-            return D3DERR_INVALIDCALL;
-        D3DDISPLAYMODE desktop;
-        if (FAILED(D3D8_DesktopMode(m_adapter, &desktop)))
-            return D3DERR_INVALIDCALL;
-        if (parameters->Windowed) {
-            if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN)
-                SDL_SetWindowFullscreen(m_window, 0);
-            // A window takes its client size and the desktop's format where none is given.
-            int width = 0, height = 0;
-            SDL_GL_GetDrawableSize(m_window, &width, &height);
-            if (parameters->BackBufferWidth == 0)
-                parameters->BackBufferWidth = (UINT)width;
-            if (parameters->BackBufferHeight == 0)
-                parameters->BackBufferHeight = (UINT)height;
-            if (parameters->BackBufferFormat == D3DFMT_UNKNOWN)
-                parameters->BackBufferFormat = desktop.Format;
-            // OpenGL draws into the window itself, so the window takes the back buffer's
-            // size (leaving full screen, SDL may keep the full-screen size).
-            if ((UINT)width != parameters->BackBufferWidth ||
-                (UINT)height != parameters->BackBufferHeight)
-                SDL_SetWindowSize(m_window, (int)parameters->BackBufferWidth,
-                                  (int)parameters->BackBufferHeight);
-        } else {
-            if (parameters->BackBufferWidth == 0 || parameters->BackBufferHeight == 0 ||
-                !D3D8_DisplayFormatOffered(parameters->BackBufferFormat == D3DFMT_A8R8G8B8
-                                               ? D3DFMT_X8R8G8B8
-                                               : parameters->BackBufferFormat))
-                return D3DERR_INVALIDCALL;
-            SDL_DisplayMode mode;
-            std::memset(&mode, 0, sizeof(mode));
-            mode.w = (int)parameters->BackBufferWidth;
-            mode.h = (int)parameters->BackBufferHeight;
-            mode.refresh_rate = (int)parameters->FullScreen_RefreshRateInHz;
-            // Full screen takes this mode's size; leaving it gives the window its own back.
-            SDL_SetWindowDisplayMode(m_window, &mode);
-            if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0)
-                return D3DERR_INVALIDCALL;
-        }
-        if (D3D8_BytesPerPixel(parameters->BackBufferFormat) == 0)
-            return D3DERR_INVALIDCALL;
-        m_parameters = *parameters;
-        m_backBuffer->Resize(parameters->BackBufferWidth, parameters->BackBufferHeight,
-                             parameters->BackBufferFormat);
-        if (parameters->EnableAutoDepthStencil) {
-            if (!m_depthStencil)
-                m_depthStencil = new CD3D8Surface(this, D3D8SURFACE_DEPTHSTENCIL, 1, 1,
-                                                  parameters->AutoDepthStencilFormat, false);
-            m_depthStencil->Resize(parameters->BackBufferWidth, parameters->BackBufferHeight,
-                                   parameters->AutoDepthStencilFormat);
-        } else if (m_depthStencil) {
-            m_depthStencil->DestroyOwned();
-            m_depthStencil = nullptr;
-        }
-        // A reset puts every state back to its default.
-        m_state.Reset(parameters->BackBufferWidth, parameters->BackBufferHeight,
-                      parameters->EnableAutoDepthStencil);
-        MakeCurrent();
-        // A window presents at once; full screen waits for the vertical blank unless told
-        // otherwise.
-        const bool immediate =
-            parameters->Windowed ||
-            parameters->FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE;
-        SDL_GL_SetSwapInterval(immediate ? 0 : 1);
-        return D3D_OK;
     }
 
     void ApplyState(const SVertexLayout& layout) {
@@ -999,7 +705,7 @@ private:
     }
 
     // Reads one rectangle of the back buffer into an image surface of its format.
-    bool ReadBackBuffer(const RECT& r, CD3D8Surface* destination, POINT at) {
+    bool ReadBackBuffer(const RECT& r, CD3D8Surface* destination, POINT at) override {
         MakeCurrent();
         const GLsizei width = r.right - r.left, height = r.bottom - r.top;
         const UINT bytes = D3D8_BytesPerPixel(destination->Format());
@@ -1028,21 +734,11 @@ private:
         return glGetError() == GL_NO_ERROR;
     }
 
-    IDirect3D8* m_owner;
-    UINT m_adapter;
     SDL_Window* m_window;
     SDL_GLContext m_context;
-    ULONG m_references;
-    bool m_inScene;
     UINT m_activeUnits = 0;
-    CD3D8Surface* m_backBuffer;
-    CD3D8Surface* m_depthStencil;
-    GLuint m_whiteTexture;
-    SDL_Cursor* m_cursor;
-    BOOL m_cursorShown;
-    int m_cursorX, m_cursorY;
-    D3DPRESENT_PARAMETERS m_parameters;
-    SD3D8StateShadow m_state;
+    GLuint m_whiteTexture = 0;
+    SDL_Cursor* m_cursor = nullptr;
 };
 
 } // namespace

@@ -138,45 +138,17 @@ public:
     }
 
     HRESULT GetVolume(LONG* volume) override {
-        if (!volume)
-            return DSERR_INVALIDPARAM;
-        if (!(caps_ & DSBCAPS_CTRLVOLUME))
-            return DSERR_CONTROLUNAVAIL;
-        std::lock_guard<std::mutex> guard(shared_->mixer.lock);
-        *volume = volume_;
-        return DS_OK;
+        return GetGainControl(DSBCAPS_CTRLVOLUME, volume_, volume);
     }
 
     HRESULT SetVolume(LONG volume) override {
-        if (!(caps_ & DSBCAPS_CTRLVOLUME))
-            return DSERR_CONTROLUNAVAIL;
-        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
-            return DSERR_INVALIDPARAM;
-        std::lock_guard<std::mutex> guard(shared_->mixer.lock);
-        volume_ = volume;
-        ApplyGainsLocked();
-        return DS_OK;
+        return SetGainControl(DSBCAPS_CTRLVOLUME, DSBVOLUME_MIN, DSBVOLUME_MAX, volume, &volume_);
     }
 
-    HRESULT GetPan(LONG* pan) override {
-        if (!pan)
-            return DSERR_INVALIDPARAM;
-        if (!(caps_ & DSBCAPS_CTRLPAN))
-            return DSERR_CONTROLUNAVAIL;
-        std::lock_guard<std::mutex> guard(shared_->mixer.lock);
-        *pan = pan_;
-        return DS_OK;
-    }
+    HRESULT GetPan(LONG* pan) override { return GetGainControl(DSBCAPS_CTRLPAN, pan_, pan); }
 
     HRESULT SetPan(LONG pan) override {
-        if (!(caps_ & DSBCAPS_CTRLPAN))
-            return DSERR_CONTROLUNAVAIL;
-        if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT)
-            return DSERR_INVALIDPARAM;
-        std::lock_guard<std::mutex> guard(shared_->mixer.lock);
-        pan_ = pan;
-        ApplyGainsLocked();
-        return DS_OK;
+        return SetGainControl(DSBCAPS_CTRLPAN, DSBPAN_LEFT, DSBPAN_RIGHT, pan, &pan_);
     }
 
     HRESULT GetFrequency(DWORD* frequency) override {
@@ -321,6 +293,29 @@ private:
 
     DWORD CursorLocked() const {
         return static_cast<DWORD>(voice_.position >> 32) * format_.nBlockAlign;
+    }
+
+    // Volume and pan work alike: only with the control the buffer was created with, in
+    // the control's range, and a change reaches the mixer's gains at once.
+    HRESULT GetGainControl(DWORD control, const LONG& setting, LONG* value) {
+        if (!value)
+            return DSERR_INVALIDPARAM;
+        if (!(caps_ & control))
+            return DSERR_CONTROLUNAVAIL;
+        std::lock_guard<std::mutex> guard(shared_->mixer.lock);
+        *value = setting;
+        return DS_OK;
+    }
+
+    HRESULT SetGainControl(DWORD control, LONG lowest, LONG highest, LONG value, LONG* setting) {
+        if (!(caps_ & control))
+            return DSERR_CONTROLUNAVAIL;
+        if (value < lowest || value > highest)
+            return DSERR_INVALIDPARAM;
+        std::lock_guard<std::mutex> guard(shared_->mixer.lock);
+        *setting = value;
+        ApplyGainsLocked();
+        return DS_OK;
     }
 
     void ApplyGainsLocked() {

@@ -26,13 +26,9 @@ BSTR CopyBstr(const WCHAR* text) {
     return copy;
 }
 
-class CRefCounted {
-protected:
-    std::atomic<ULONG> references{1};
-};
-
-// The one container below the root: the system information of the layer.
-class CSystemInfoContainer final : public IDxDiagContainer, CRefCounted {
+// The reference count every object of the provider keeps; it goes with its last reference.
+template <class Interface>
+class TRefCounted : public Interface {
 public:
     ULONG AddRef() override { return ++references; }
     ULONG Release() override {
@@ -41,23 +37,30 @@ public:
             delete this;
         return left;
     }
+
+private:
+    std::atomic<ULONG> references{1};
+};
+
+HRESULT ReportCount(DWORD* count, DWORD value) {
+    if (!count)
+        return E_POINTER;
+    *count = value;
+    return S_OK;
+}
+
+// The one container below the root: the system information of the layer.
+class CSystemInfoContainer final : public TRefCounted<IDxDiagContainer> {
+public:
     HRESULT GetNumberOfChildContainers(DWORD* pdwCount) override {
-        if (!pdwCount)
-            return E_POINTER;
-        *pdwCount = 0;
-        return S_OK;
+        return ReportCount(pdwCount, 0);
     }
     HRESULT GetChildContainer(LPCWSTR, IDxDiagContainer** ppInstance) override {
         if (ppInstance)
             *ppInstance = nullptr;
         return E_INVALIDARG;
     }
-    HRESULT GetNumberOfProps(DWORD* pdwCount) override {
-        if (!pdwCount)
-            return E_POINTER;
-        *pdwCount = 4;
-        return S_OK;
-    }
+    HRESULT GetNumberOfProps(DWORD* pdwCount) override { return ReportCount(pdwCount, 4); }
     HRESULT GetProp(LPCWSTR name, VARIANT* value) override {
         if (!name || !value)
             return E_POINTER;
@@ -85,20 +88,10 @@ public:
     }
 };
 
-class CRootContainer final : public IDxDiagContainer, CRefCounted {
+class CRootContainer final : public TRefCounted<IDxDiagContainer> {
 public:
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetNumberOfChildContainers(DWORD* pdwCount) override {
-        if (!pdwCount)
-            return E_POINTER;
-        *pdwCount = 1;
-        return S_OK;
+        return ReportCount(pdwCount, 1);
     }
     HRESULT GetChildContainer(LPCWSTR name, IDxDiagContainer** ppInstance) override {
         if (!name || !ppInstance)
@@ -109,12 +102,7 @@ public:
         *ppInstance = new CSystemInfoContainer;
         return S_OK;
     }
-    HRESULT GetNumberOfProps(DWORD* pdwCount) override {
-        if (!pdwCount)
-            return E_POINTER;
-        *pdwCount = 0;
-        return S_OK;
-    }
+    HRESULT GetNumberOfProps(DWORD* pdwCount) override { return ReportCount(pdwCount, 0); }
     HRESULT GetProp(LPCWSTR, VARIANT* value) override {
         if (value)
             VariantInit(value);
@@ -122,15 +110,8 @@ public:
     }
 };
 
-class CDxDiagProvider final : public IDxDiagProvider, CRefCounted {
+class CDxDiagProvider final : public TRefCounted<IDxDiagProvider> {
 public:
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT Initialize(DXDIAG_INIT_PARAMS* params) override {
         if (!params || params->dwSize != sizeof(DXDIAG_INIT_PARAMS))
             return E_INVALIDARG;

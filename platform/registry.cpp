@@ -282,6 +282,28 @@ bool ResolveKey(HKEY key, HKEY* root, std::string* path, REGSAM* access) {
     return true;
 }
 
+// Where the values of an open key are kept.
+struct SKeyFile {
+    HKEY root;
+    std::string path;
+    std::string file;   // the key's text file
+    std::string folder; // the folder that holds it
+};
+
+// The key file behind a handle that a value call may use with the access it needs; under
+// the lock.
+LSTATUS FindKeyFile(HKEY hKey, REGSAM needed, SKeyFile* key) {
+    REGSAM access;
+    if (!ResolveKey(hKey, &key->root, &key->path, &access))
+        return ERROR_INVALID_HANDLE;
+    if ((access & needed) == 0)
+        return ERROR_ACCESS_DENIED;
+    key->file = KeyFilePath(key->root, key->path, &key->folder);
+    if (key->file.empty())
+        return ERROR_BAD_PATHNAME;
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
@@ -331,18 +353,12 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDW
     if (lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(gRegistryLock);
-    HKEY root;
-    std::string path;
-    REGSAM access;
-    if (!ResolveKey(hKey, &root, &path, &access))
-        return ERROR_INVALID_HANDLE;
-    if ((access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-    const std::string file = KeyFilePath(root, path, nullptr);
-    if (file.empty())
-        return ERROR_BAD_PATHNAME;
+    SKeyFile key;
+    LSTATUS status = FindKeyFile(hKey, KEY_QUERY_VALUE, &key);
+    if (status != ERROR_SUCCESS)
+        return status;
     std::vector<RegValue> values;
-    const LSTATUS status = ReadKeyFile(file, &values);
+    status = ReadKeyFile(key.file, &values);
     if (status != ERROR_SUCCESS)
         return status;
     const char* name = lpValueName ? lpValueName : "";
@@ -371,22 +387,15 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
     if (Reserved != 0 || (!lpData && cbData > 0))
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(gRegistryLock);
-    HKEY root;
-    std::string path;
-    REGSAM access;
-    if (!ResolveKey(hKey, &root, &path, &access))
-        return ERROR_INVALID_HANDLE;
-    if ((access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
-    std::string folder;
-    const std::string file = KeyFilePath(root, path, &folder);
-    if (file.empty())
-        return ERROR_BAD_PATHNAME;
+    SKeyFile key;
+    LSTATUS status = FindKeyFile(hKey, KEY_SET_VALUE, &key);
+    if (status != ERROR_SUCCESS)
+        return status;
     std::vector<RegValue> values;
-    LSTATUS status = ReadKeyFile(file, &values);
+    status = ReadKeyFile(key.file, &values);
     if (status == ERROR_FILE_NOT_FOUND) {
         // The key file went away while the key was open: write it again.
-        if (platform::MakeFolders(folder) != 0)
+        if (platform::MakeFolders(key.folder) != 0)
             return ERROR_PATH_NOT_FOUND;
     } else if (status != ERROR_SUCCESS) {
         return status; // never overwrite a key file that could not be read
@@ -405,7 +414,7 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
     }
     target->type = dwType;
     target->data.assign(lpData, lpData + cbData);
-    return WriteKeyFile(root, path, file, values);
+    return WriteKeyFile(key.root, key.path, key.file, values);
 }
 
 LSTATUS RegCloseKey(HKEY hKey) {

@@ -6,6 +6,7 @@
 // time and a hash of the state at each key frame; with --record the recorded run is
 // written as a replay file. Exit status: 0 done, 1 bad arguments or files, 2 a replay
 // that did not reproduce its own key frames.
+#include "core/safefile.h"
 #include "core/vfs.h"
 #include "graphics/matstack.h"
 #include "world/formattime.h"
@@ -16,12 +17,12 @@
 #include "world/replayfile.h"
 #include "world/tiltplan.h"
 
+#include "tools/common/toolfiles.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,29 +66,6 @@ bool ParseArguments(int argc, char** argv, SOptions* options) {
     return options->maxSeconds > 0.0f;
 }
 
-bool ReadFile(const char* path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
-    std::string temporary = std::string(path) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-            return false;
-    }
-    return std::rename(temporary.c_str(), path) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,20 +89,14 @@ int main(int argc, char** argv) {
     } levelRelease;
 
     CTiltPlan plan;
-    if (options.plan) {
-        std::vector<uint8_t> text;
-        if (!ReadFile(options.plan, &text)) {
-            std::fprintf(stderr, "cannot read plan %s\n", options.plan);
-            return 1;
-        }
-        plan.Parse(reinterpret_cast<const char*>(text.data()), text.size());
-        TiltPlan_Activate(&plan);
-    }
+    if (options.plan && !ToolFile_ActivatePlan(options.plan, &plan))
+        return 1;
 
     if (options.replay) {
-        std::vector<uint8_t> bytes;
-        if (!ReadFile(options.replay, &bytes) ||
-            !ReplayFile_Decode(bytes.data(), bytes.size(), &gReplay)) {
+        std::string bytes;
+        if (!ToolFile_Read(options.replay, &bytes) ||
+            !ReplayFile_Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                               &gReplay)) {
             std::fprintf(stderr, "cannot load replay %s\n", options.replay);
             return 1;
         }
@@ -155,9 +127,12 @@ int main(int argc, char** argv) {
     }
     if (gReplay.truncated)
         std::printf("recording: truncated at tick %d (buffer full)\n", gReplay.recordedTicks);
-    if (options.record && !WriteFile(options.record, ReplayFile_Encode(gReplay))) {
-        std::fprintf(stderr, "cannot write %s\n", options.record);
-        return 1;
+    if (options.record) {
+        const std::vector<uint8_t> file = ReplayFile_Encode(gReplay);
+        if (!SafeFile_Write(options.record, file.data(), file.size())) {
+            std::fprintf(stderr, "cannot write %s\n", options.record);
+            return 1;
+        }
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 // 1 bad arguments or files, 2 no solution found, 3 the recording did not play back.
 #include "beamsearch.h"
 
+#include "core/safefile.h"
 #include "core/vfs.h"
 #include "graphics/matstack.h"
 #include "world/gameflow.h"
@@ -24,11 +25,11 @@
 #include "world/replayfile.h"
 #include "world/tiltplan.h"
 
+#include "tools/common/toolfiles.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,29 +48,6 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: levelsolver LEVEL --out FILE [--plan FILE] [--beam N] "
                  "[--segment TICKS] [--seconds S] [--strengths A,B,...] [--verbose] [--trace]\n");
-}
-
-bool ReadFile(const char* path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
-    std::string temporary = std::string(path) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-            return false;
-    }
-    return std::rename(temporary.c_str(), path) == 0;
 }
 
 std::vector<float> ParseStrengths(const std::string& list) {
@@ -228,7 +206,7 @@ int main(int argc, char** argv) {
     } levelRelease;
 
     std::string levelText;
-    if (!ReadFile(options.level, &levelText)) {
+    if (!ToolFile_Read(options.level, &levelText)) {
         std::fprintf(stderr, "cannot read level %s\n", options.level);
         return 1;
     }
@@ -243,13 +221,8 @@ int main(int argc, char** argv) {
     CTiltPlan plan;
     std::vector<SMove> moves;
     if (options.plan) {
-        std::string text;
-        if (!ReadFile(options.plan, &text)) {
-            std::fprintf(stderr, "cannot read plan %s\n", options.plan);
+        if (!ToolFile_ActivatePlan(options.plan, &plan))
             return 1;
-        }
-        plan.Parse(text.data(), text.size());
-        TiltPlan_Activate(&plan);
     } else {
         Level_Load(options.level);
         World_Reset();
@@ -278,7 +251,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: the recording does not play back\n", options.level);
         return 3;
     }
-    if (!WriteFile(options.out, file)) {
+    if (!SafeFile_Write(options.out, file.data(), file.size())) {
         std::fprintf(stderr, "cannot write %s\n", options.out);
         return 1;
     }
