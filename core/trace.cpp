@@ -32,7 +32,11 @@ void DebugTrace(const char* format, ...) {
     std::fflush(file);
 }
 
-int ReturnZero() { return 0; }
+int ReturnZero() {
+    return 0;
+}
 void EmptyOp1(void*) {}
 void EmptyOp3(void*, void*, void*) {}
-int ReturnZero3(void*, void*, void*) { return 0; }
+int ReturnZero3(void*, void*, void*) {
+    return 0;
+}

@@ -23,9 +23,13 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     return TRUE;
 }
 
-DWORD timeGetTime() { return static_cast<DWORD>(MonotonicNanoseconds() / 1000000LL); }
+DWORD timeGetTime() {
+    return static_cast<DWORD>(MonotonicNanoseconds() / 1000000LL);
+}
 
-DWORD GetTickCount() { return timeGetTime(); }
+DWORD GetTickCount() {
+    return timeGetTime();
+}
 
 void Sleep(DWORD milliseconds) {
     timespec wait;
@@ -35,4 +39,6 @@ void Sleep(DWORD milliseconds) {
     }
 }
 
-int64_t Platform_TimeSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t Platform_TimeSeconds() {
+    return static_cast<int64_t>(std::time(nullptr));
+}

@@ -116,9 +116,9 @@ Canvas Art_Ball(bool mirror) {
                     c = Scaled(c, 0.55f + 0.55f * diffuse);
                     const float hx = lx, hy = ly, hz = lz + 1.0f;
                     const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-                    const float spec =
+                    const float highlight =
                         std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 60.0f);
-                    c = Mix(c, Rgb(0xFFFFFF), Clamp01(spec * 1.2f));
+                    c = Mix(c, Rgb(0xFFFFFF), Clamp01(highlight * 1.2f));
                     // Rim shade.
                     c = Scaled(c, 1.0f - 0.35f * std::pow(1.0f - nz, 3.0f));
                     return c;
