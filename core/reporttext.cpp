@@ -4,6 +4,7 @@
 #include "core/dxloader.h"
 #include "core/report.h"
 #include "core/strsafe.h"
+#include "platform/registry.h"
 #include "platform/sysinfo.h"
 #include "platform/wsprintf.h"
 
@@ -391,6 +392,40 @@ void Report_ComposeCrash(CByteBuffer* report, const EXCEPTION_POINTERS* pointers
 
 // --- System information ------------------------------------------------------------------
 
+namespace {
+
+// A text value of at most size - 1 bytes; "" when it is missing, of another type or longer.
+void ReadTextValue(HKEY key, const char* name, char* text, DWORD size) {
+    DWORD type = REG_NONE;
+    DWORD length = size - 1;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text), &length) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ) {
+        text[0] = '\0';
+        return;
+    }
+    text[length] = '\0'; // no more than size - 1 were asked for
+}
+
+// The processor's name, identifier and clock, when its description key opens.
+void ReadProcessorKey(SReportSystemInfo* info) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    info->hasProcessorKey = true;
+    ReadTextValue(key, "ProcessorNameString", info->processorName, sizeof(info->processorName));
+    ReadTextValue(key, "Identifier", info->processorIdentifier, sizeof(info->processorIdentifier));
+    DWORD type = REG_NONE, mhz = 0, length = sizeof(mhz);
+    if (RegQueryValueExA(key, "~Mhz", nullptr, &type, reinterpret_cast<LPBYTE>(&mhz), &length) ==
+            ERROR_SUCCESS &&
+        type == REG_DWORD && length == sizeof(mhz))
+        info->processorMhz = mhz;
+    RegCloseKey(key);
+}
+
+} // namespace
+
 void Report_GatherSystemInfo(SReportSystemInfo* info) {
     if (!info)
         return;
@@ -411,10 +446,7 @@ void Report_GatherSystemInfo(SReportSystemInfo* info) {
     GetSystemInfo(&system);
     info->processorCount = system.dwNumberOfProcessors;
     info->processorType = system.dwProcessorType;
-    // The processor's description key ("HARDWARE\DESCRIPTION\System\CentralProcessor\0")
-    // is not part of this platform's registry: the report goes without those lines, as it
-    // does wherever the key does not open.
-    info->hasProcessorKey = false;
+    ReadProcessorKey(info);
     GlobalMemoryStatus(&info->memory);
     info->directXResult =
         DirectX_GetVersion(&info->directXVersion, info->directXText, sizeof(info->directXText));

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -31,7 +32,13 @@ const size_t kAlternateStackSize = 256 * 1024;
 const size_t kPageSize = 4096;
 
 std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> gFilter{nullptr};
+// The installing thread's alternate stack (kept for the whole run) and those of the
+// threads CreateThread starts.
 void* gAlternateStack = nullptr;
+thread_local void* tThreadStack = nullptr;
+thread_local stack_t tPreviousStack;
+// The thread whose crash is being handled; 0 when none is.
+std::atomic<pid_t> gHandlingThread{0};
 char gHomeFolder[MAX_PATH];
 char gProgramPath[MAX_PATH];
 char gReporterProgram[MAX_PATH];
@@ -237,8 +244,23 @@ void RestoreDefaultAction(int signal) {
     sigaction(signal, &action, nullptr);
 }
 
+// The record handed to the filter is shared: a crash on a second thread waits until the
+// first one's report is done, and the process normally ends with that. A crash inside the
+// handler on the same thread goes on (the filter passes it to the system).
+void WaitForOtherCrash() {
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    for (;;) {
+        pid_t expected = 0;
+        if (gHandlingThread.compare_exchange_strong(expected, self) || expected == self)
+            return;
+        const timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 void CrashSignalHandler(int signal, siginfo_t* info, void* rawContext) {
     const int savedErrno = errno;
+    WaitForOtherCrash();
     const ucontext_t* uc = static_cast<const ucontext_t*>(rawContext);
     FillContext(uc);
 
@@ -266,6 +288,7 @@ void CrashSignalHandler(int signal, siginfo_t* info, void* rawContext) {
     LPTOP_LEVEL_EXCEPTION_FILTER filter = gFilter.load();
     LONG answer = filter ? filter(&gPointers) : EXCEPTION_CONTINUE_SEARCH;
     if (answer == EXCEPTION_CONTINUE_EXECUTION) {
+        gHandlingThread = 0;
         errno = savedErrno;
         return;
     }
@@ -279,19 +302,31 @@ void CrashSignalHandler(int signal, siginfo_t* info, void* rawContext) {
     _exit(128 + signal);
 }
 
-bool InstallAlternateStack() {
-    if (!gAlternateStack) {
-        void* block = mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED)
-            return false;
-        gAlternateStack = block;
-    }
+// An alternate stack with an inaccessible page below it: a handler that overflows it
+// faults at once instead of writing over whatever lies beneath.
+void* MapAlternateStack() {
+    void* block = mmap(nullptr, kPageSize + kAlternateStackSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    mprotect(block, kPageSize, PROT_NONE);
+    return block;
+}
+
+bool UseAlternateStack(void* block, stack_t* previous) {
     stack_t stack;
-    stack.ss_sp = gAlternateStack;
+    stack.ss_sp = static_cast<uint8_t*>(block) + kPageSize;
     stack.ss_size = kAlternateStackSize;
     stack.ss_flags = 0;
-    return sigaltstack(&stack, nullptr) == 0;
+    return sigaltstack(&stack, previous) == 0;
+}
+
+bool InstallAlternateStack() {
+    if (tThreadStack)
+        return true; // a thread of CreateThread installing the filter has its own already
+    if (!gAlternateStack)
+        gAlternateStack = MapAlternateStack();
+    return gAlternateStack && UseAlternateStack(gAlternateStack, nullptr);
 }
 
 // --- modules ---------------------------------------------------------------------------
@@ -405,6 +440,31 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
         sigaction(signal, &action, nullptr);
     }
     return previous;
+}
+
+bool Platform_InstallThreadCrashStack() {
+    if (tThreadStack)
+        return true;
+    void* block = MapAlternateStack();
+    if (!block)
+        return false;
+    if (!UseAlternateStack(block, &tPreviousStack)) {
+        munmap(block, kPageSize + kAlternateStackSize);
+        return false;
+    }
+    tThreadStack = block;
+    return true;
+}
+
+void Platform_RemoveThreadCrashStack() {
+    if (!tThreadStack)
+        return;
+    // What the thread had before (none, or a sanitizer's own), so that whoever made that
+    // one finds it when the thread ends.
+    tPreviousStack.ss_flags &= SS_DISABLE;
+    sigaltstack(&tPreviousStack, nullptr);
+    munmap(tThreadStack, kPageSize + kAlternateStackSize);
+    tThreadStack = nullptr;
 }
 
 ULONG_PTR Platform_StackDumpEnd(ULONG_PTR stackPointer) {

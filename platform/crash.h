@@ -8,7 +8,14 @@
 // say so may be called.
 //
 // After the filter the process ends with the signal's default action (its exit status
-// names the signal), unless the filter answered EXCEPTION_CONTINUE_EXECUTION.
+// names the signal), unless the filter answered EXCEPTION_CONTINUE_EXECUTION. Threads that
+// crash while another thread's crash is being reported wait for it: the process ends with
+// the first report.
+//
+// Each thread has an alternate stack of its own, so that a thread that ran out of stack
+// is still reported: the thread that installs the filter, and every thread CreateThread
+// starts (platform/threads.h). Threads started any other way (SDL's audio thread) run
+// the handler on their own stack.
 #pragma once
 
 #include "platform/files.h" // FILETIME
@@ -86,10 +93,16 @@ struct EXCEPTION_POINTERS {
 
 typedef LONG (*LPTOP_LEVEL_EXCEPTION_FILTER)(EXCEPTION_POINTERS* exceptionInfo);
 
-// Installs the filter for the fatal signals (on an alternate stack of the calling thread;
-// other threads' crashes run on their own stack) and returns the previous filter. NULL
-// restores the signals' default actions.
+// Installs the filter for the fatal signals (and an alternate stack for the calling
+// thread) and returns the previous filter. NULL restores the signals' default actions.
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
+
+// The calling thread's own alternate stack for the crash handler, made when the thread
+// starts and freed before it ends (whatever alternate stack the thread had before is put
+// back). Returns false when none could be made; the thread then reports crashes on its
+// own stack. Calls pair up per thread; a second install without a removal does nothing.
+bool Platform_InstallThreadCrashStack();
+void Platform_RemoveThreadCrashStack();
 
 // ---------------------------------------------------------------------------------------
 // Reading the crashed process (async-signal-safe)

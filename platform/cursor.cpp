@@ -2,20 +2,29 @@
 // more and a cursor is set, as on the platform.
 #include "platform/windowobject.h"
 
-#include <SDL.h>
+#include "resources/resources.h"
 
-struct HICON__ {
-    SDL_SystemCursor shape;
-    SDL_Cursor* cursor; // made when video runs
-};
+#include <SDL.h>
 
 namespace {
 
-HICON__ gArrow = {SDL_SYSTEM_CURSOR_ARROW, nullptr};
-HICON__ gIBeam = {SDL_SYSTEM_CURSOR_IBEAM, nullptr};
-HICON__ gWait = {SDL_SYSTEM_CURSOR_WAIT, nullptr};
-HICON__ gCross = {SDL_SYSTEM_CURSOR_CROSSHAIR, nullptr};
-HICON__ gHand = {SDL_SYSTEM_CURSOR_HAND, nullptr};
+HICON__ gArrow = {SDL_SYSTEM_CURSOR_ARROW, nullptr, nullptr};
+HICON__ gIBeam = {SDL_SYSTEM_CURSOR_IBEAM, nullptr, nullptr};
+HICON__ gWait = {SDL_SYSTEM_CURSOR_WAIT, nullptr, nullptr};
+HICON__ gCross = {SDL_SYSTEM_CURSOR_CROSSHAIR, nullptr, nullptr};
+HICON__ gHand = {SDL_SYSTEM_CURSOR_HAND, nullptr, nullptr};
+
+// An icon set as the cursor shows its picture, with the hot spot in its middle.
+SDL_Cursor* MakeCursor(const HICON__& shape) {
+    if (shape.systemCursor >= 0)
+        return SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(shape.systemCursor));
+    SDL_Surface* surface = Window_SurfaceFromPicture(shape.picture);
+    if (!surface)
+        return nullptr;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, surface->w / 2, surface->h / 2);
+    SDL_FreeSurface(surface);
+    return cursor;
+}
 
 HCURSOR gCurrent = &gArrow;
 int gDisplayCount = 0;
@@ -29,7 +38,7 @@ void Apply() {
         return;
     if (gCurrent) {
         if (!gCurrent->cursor)
-            gCurrent->cursor = SDL_CreateSystemCursor(gCurrent->shape);
+            gCurrent->cursor = MakeCursor(*gCurrent);
         if (gCurrent->cursor)
             SDL_SetCursor(gCurrent->cursor);
     }

@@ -2,13 +2,19 @@
 // and values, declared from its documented behaviour. The device draws through OpenGL 2.1
 // (fixed function); a recording device (platform/d3d8record.h) stands in for it in
 // headless tests. Objects are reference counted as the platform counts them: every
-// surface a caller holds keeps its device alive, so a device whose Release does not
-// return 0 still has something referencing it.
+// surface, texture or buffer a caller holds keeps its device alive, so a device whose
+// Release does not return 0 still has something referencing it. What is bound to the
+// device (SetTexture, SetStreamSource, SetIndices, state blocks) stays alive while bound
+// but counts for no one.
 //
-// Offered so far: the object (adapters, display modes, formats, caps, CreateDevice) and
-// the device's frame, surfaces, cursor, state shadow and unlit drawing from user memory.
-// Textures, vertex and index buffers, state blocks and drawing with lights come with the
-// graphics code; until then a lit draw fails with D3DERR_INVALIDCALL.
+// Offered: the object (adapters, display modes, formats, caps, CreateDevice) and the
+// device's frame, surfaces, render targets, cursor, state shadow and state blocks,
+// textures in the managed pool with their levels (A8R8G8B8, X8R8G8B8, R5G6B5, X1R5G5B5,
+// A1R5G5B5, A4R4G4B4, X4R4G4B4, A8, L8, A8L8), vertex buffers and 16-bit index buffers,
+// transforms, lights (directional ones exactly) and materials, linear table fog, alpha
+// test and blending, stencil, fill mode, colour write masks, and drawing from buffers or
+// user memory of every primitive type in flexible vertex formats with a position.
+// Device loss happens only when a test asks for it (platform/d3d8test.h).
 #pragma once
 
 #include "platform/com.h"
@@ -183,6 +189,29 @@ struct D3DSURFACE_DESC {
     UINT Height;
 };
 
+struct D3DVERTEXBUFFER_DESC {
+    D3DFORMAT Format;
+    D3DRESOURCETYPE Type;
+    DWORD Usage;
+    D3DPOOL Pool;
+    UINT Size;
+    DWORD FVF;
+};
+
+struct D3DINDEXBUFFER_DESC {
+    D3DFORMAT Format;
+    D3DRESOURCETYPE Type;
+    DWORD Usage;
+    D3DPOOL Pool;
+    UINT Size;
+};
+
+enum D3DSTATEBLOCKTYPE {
+    D3DSBT_ALL = 1,
+    D3DSBT_PIXELSTATE = 2,
+    D3DSBT_VERTEXSTATE = 3,
+};
+
 struct D3DLOCKED_RECT {
     INT Pitch;
     void* pBits;
@@ -343,6 +372,7 @@ enum D3DRENDERSTATETYPE {
     D3DRS_MULTISAMPLEANTIALIAS = 161,
     D3DRS_MULTISAMPLEMASK = 162,
     D3DRS_POINTSIZE_MAX = 166,
+    D3DRS_INDEXEDVERTEXBLENDENABLE = 167,
     D3DRS_COLORWRITEENABLE = 168,
     D3DRS_TWEENFACTOR = 170,
     D3DRS_BLENDOP = 171,
@@ -495,6 +525,7 @@ enum D3DTEXTUREFILTERTYPE {
 #define D3DFVF_POSITION_MASK 0x00E
 #define D3DFVF_XYZ 0x002
 #define D3DFVF_XYZRHW 0x004
+#define D3DFVF_XYZB1 0x006 // position and one blend weight
 #define D3DFVF_NORMAL 0x010
 #define D3DFVF_PSIZE 0x020
 #define D3DFVF_DIFFUSE 0x040
@@ -517,6 +548,48 @@ enum D3DPRIMITIVETYPE {
 
 struct IDirect3D8;
 struct IDirect3DDevice8;
+
+struct IDirect3DBaseTexture8;
+struct IDirect3DSurface8;
+
+// What textures and buffers share.
+struct IDirect3DResource8 : public IUnknown {
+    virtual HRESULT GetDevice(IDirect3DDevice8** device) = 0;
+    // Returns the previous priority (the managed pool ignores it for eviction here).
+    virtual DWORD SetPriority(DWORD priority) = 0;
+    virtual DWORD GetPriority() = 0;
+    virtual void PreLoad() = 0;
+    virtual D3DRESOURCETYPE GetType() = 0;
+};
+
+struct IDirect3DBaseTexture8 : public IDirect3DResource8 {
+    virtual DWORD SetLOD(DWORD lod) = 0;
+    virtual DWORD GetLOD() = 0;
+    virtual DWORD GetLevelCount() = 0;
+};
+
+struct IDirect3DTexture8 : public IDirect3DBaseTexture8 {
+    virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
+    // The level as a surface (one reference); it locks like an image surface.
+    virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) = 0;
+    // A NULL rectangle locks the whole level. The texels stay in memory in the format's own
+    // layout; an unlock of a written level uploads it before the next draw.
+    virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
+    virtual HRESULT UnlockRect(UINT level) = 0;
+};
+
+struct IDirect3DVertexBuffer8 : public IDirect3DResource8 {
+    // offset and size 0 lock the whole buffer.
+    virtual HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) = 0;
+    virtual HRESULT Unlock() = 0;
+    virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) = 0;
+};
+
+struct IDirect3DIndexBuffer8 : public IDirect3DResource8 {
+    virtual HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) = 0;
+    virtual HRESULT Unlock() = 0;
+    virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) = 0;
+};
 
 struct IDirect3DSurface8 : public IUnknown {
     virtual HRESULT GetDevice(IDirect3DDevice8** device) = 0;
@@ -560,6 +633,9 @@ struct IDirect3DDevice8 : public IUnknown {
     virtual void SetCursorPosition(int x, int y, DWORD flags) = 0;
     // Returns the previous visibility.
     virtual BOOL ShowCursor(BOOL show) = 0;
+    // Puts every state back to its default and drops bindings and state blocks; refused
+    // (D3DERR_INVALIDCALL) while the back buffer or depth buffer is held or any
+    // default-pool resource (render target, dynamic buffer) lives. The managed pool stays.
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* presentParameters) = 0;
     virtual HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                             const void* dirtyRegion) = 0;
@@ -567,6 +643,22 @@ struct IDirect3DDevice8 : public IUnknown {
                                   IDirect3DSurface8** surface) = 0;
     virtual HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format,
                                        IDirect3DSurface8** surface) = 0;
+    // A surface of the back buffer's format that CopyRects can fill from the back buffer;
+    // lockable or not as asked (a surface that is not lockable refuses LockRect).
+    virtual HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
+                                       D3DMULTISAMPLE_TYPE multiSample, BOOL lockable,
+                                       IDirect3DSurface8** surface) = 0;
+    // Textures: the managed pool (and the default pool for D3DUSAGE_RENDERTARGET with one
+    // level); levels 0 makes the full chain down to 1 x 1.
+    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
+                                  D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) = 0;
+    virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                       IDirect3DVertexBuffer8** buffer) = 0;
+    // D3DFMT_INDEX16 only.
+    virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DIndexBuffer8** buffer) = 0;
+    // Managed resources are kept in memory and uploaded on use; this only reports success.
+    virtual HRESULT ResourceManagerDiscardBytes(DWORD bytes) = 0;
     // Copies rectangles between surfaces of one format (the back buffer can be a source).
     // NULL rectangles copy the whole source; NULL points keep each rectangle's position.
     virtual HRESULT CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UINT count,
@@ -596,8 +688,35 @@ struct IDirect3DDevice8 : public IUnknown {
     // A flexible vertex format (D3DFVF_* bits); programmable shaders are not offered.
     virtual HRESULT SetVertexShader(DWORD handle) = 0;
     virtual HRESULT GetVertexShader(DWORD* handle) = 0;
+    // Bindings keep their object alive without a reference (see the top); the Get calls
+    // hand out a reference.
+    virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) = 0;
+    virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) = 0;
+    virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) = 0;
+    virtual HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) = 0;
+    virtual HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) = 0;
+    virtual HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex) = 0;
+
+    // State blocks record the render states, texture-stage states, textures, transforms,
+    // material, lights, viewport and vertex format set between Begin and End, or capture
+    // a whole group (CreateStateBlock); Apply sets what a block holds, Capture refreshes it
+    // from the current states.
+    virtual HRESULT BeginStateBlock() = 0;
+    virtual HRESULT EndStateBlock(DWORD* token) = 0;
+    virtual HRESULT ApplyStateBlock(DWORD token) = 0;
+    virtual HRESULT CaptureStateBlock(DWORD token) = 0;
+    virtual HRESULT DeleteStateBlock(DWORD token) = 0;
+    virtual HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE type, DWORD* token) = 0;
+
+    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
+    virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                                         UINT startIndex, UINT primitiveCount) = 0;
     virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
                                     const void* vertexData, UINT vertexStride) = 0;
+    virtual HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                                           UINT primitiveCount, const void* indexData,
+                                           D3DFORMAT indexFormat, const void* vertexData,
+                                           UINT vertexStride) = 0;
 };
 
 // The Direct3D object, or NULL when sdkVersion is not D3D_SDK_VERSION or no display can

@@ -1,15 +1,23 @@
 // The Direct3D 8 device over an OpenGL 2.1 compatibility context (fixed function). Every
-// state lives in the Direct3D shadow and is turned into OpenGL state just before a draw,
-// so the OpenGL defaults never show through. The traps of the mapping:
+// state lives in the Direct3D shadow and is turned into OpenGL state just before a draw
+// (platform/d3d8glstate.h), so the OpenGL defaults never show through. Textures are drawn
+// from OpenGL copies of their memory levels, made again (as BGRA) after a write. The traps
+// of the mapping:
 // - pixel centres: Direct3D puts them on integer coordinates, OpenGL half a pixel further,
 //   so pre-transformed vertices go through a pixel projection shifted by half a pixel;
 // - depth: Direct3D's clip z runs 0..1, OpenGL's -1..1; the projection is corrected;
-// - rows: OpenGL counts them from the bottom; viewports and read-backs are flipped;
+// - eye space: Direct3D's view space looks along +z, OpenGL's along -z; z changes sign
+//   between modelview and projection, and lights go in under the view matrix alone;
+// - rows: OpenGL counts them from the bottom; viewports, read-backs and copies to the back
+//   buffer are flipped;
 // - culling: Direct3D names the winding that is removed as seen on screen.
 #include "platform/d3d8gl.h"
 
 #include "platform/d3d8devicebase.h"
+#include "platform/d3d8glstate.h"
+#include "platform/d3d8resource.h"
 #include "platform/d3d8test.h"
+#include "platform/d3d8texels.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -32,267 +40,20 @@ void D3D8_SetGlAttributes() {
 
 namespace {
 
-GLenum CompareFunc(DWORD func) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return GL_NEVER;
-    case D3DCMP_LESS:
-        return GL_LESS;
-    case D3DCMP_EQUAL:
-        return GL_EQUAL;
-    case D3DCMP_LESSEQUAL:
-        return GL_LEQUAL;
-    case D3DCMP_GREATER:
-        return GL_GREATER;
-    case D3DCMP_NOTEQUAL:
-        return GL_NOTEQUAL;
-    case D3DCMP_GREATEREQUAL:
-        return GL_GEQUAL;
-    default:
-        return GL_ALWAYS;
-    }
-}
-
-GLenum BlendFactor(DWORD blend) {
-    switch (blend) {
-    case D3DBLEND_ZERO:
-        return GL_ZERO;
-    case D3DBLEND_ONE:
-        return GL_ONE;
-    case D3DBLEND_SRCCOLOR:
-        return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR:
-        return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA:
-        return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA:
-        return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA:
-        return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA:
-        return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR:
-        return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR:
-        return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT:
-        return GL_SRC_ALPHA_SATURATE;
-    default:
-        return GL_ONE;
-    }
-}
-
-GLenum StencilOp(DWORD op) {
-    switch (op) {
-    case D3DSTENCILOP_ZERO:
-        return GL_ZERO;
-    case D3DSTENCILOP_REPLACE:
-        return GL_REPLACE;
-    case D3DSTENCILOP_INCRSAT:
-        return GL_INCR;
-    case D3DSTENCILOP_DECRSAT:
-        return GL_DECR;
-    case D3DSTENCILOP_INVERT:
-        return GL_INVERT;
-    case D3DSTENCILOP_INCR:
-        return GL_INCR_WRAP;
-    case D3DSTENCILOP_DECR:
-        return GL_DECR_WRAP;
-    default:
-        return GL_KEEP;
-    }
-}
-
-GLenum BlendEquation(DWORD op) {
-    switch (op) {
-    case D3DBLENDOP_SUBTRACT:
-        return GL_FUNC_SUBTRACT;
-    case D3DBLENDOP_REVSUBTRACT:
-        return GL_FUNC_REVERSE_SUBTRACT;
-    case D3DBLENDOP_MIN:
-        return GL_MIN;
-    case D3DBLENDOP_MAX:
-        return GL_MAX;
-    default:
-        return GL_FUNC_ADD;
-    }
-}
-
-// One argument of a texture stage as an OpenGL combiner source and operand.
-void CombinerArgument(DWORD argument, bool alpha, GLenum* source, GLenum* operand) {
-    switch (argument & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE:
-    case D3DTA_SPECULAR: // the combiner has no specular input; the colour sum adds it later
-        *source = GL_PRIMARY_COLOR;
-        break;
-    case D3DTA_TEXTURE:
-        *source = GL_TEXTURE;
-        break;
-    case D3DTA_TFACTOR:
-        *source = GL_CONSTANT;
-        break;
-    default: // D3DTA_CURRENT (at stage 0 the diffuse colour, as OpenGL's previous is)
-        *source = GL_PREVIOUS;
-        break;
-    }
-    bool complement = (argument & D3DTA_COMPLEMENT) != 0;
-    if (alpha || (argument & D3DTA_ALPHAREPLICATE))
-        *operand = complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
-    else
-        *operand = complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
-}
-
-// Sets the RGB or alpha half of a unit's combiner from a stage operation.
-void SetCombiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2) {
-    const GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
-    const GLenum sources[3] = {alpha ? (GLenum)GL_SRC0_ALPHA : (GLenum)GL_SRC0_RGB,
-                               alpha ? (GLenum)GL_SRC1_ALPHA : (GLenum)GL_SRC1_RGB,
-                               alpha ? (GLenum)GL_SRC2_ALPHA : (GLenum)GL_SRC2_RGB};
-    const GLenum operands[3] = {alpha ? (GLenum)GL_OPERAND0_ALPHA : (GLenum)GL_OPERAND0_RGB,
-                                alpha ? (GLenum)GL_OPERAND1_ALPHA : (GLenum)GL_OPERAND1_RGB,
-                                alpha ? (GLenum)GL_OPERAND2_ALPHA : (GLenum)GL_OPERAND2_RGB};
-    GLenum source, operand;
-    GLenum mode = GL_MODULATE;
-    GLfloat scale = 1.0f;
-    DWORD a = arg1, b = arg2;
-    DWORD blendSource = 0xFFFFFFFF; // third argument of an interpolation
-    switch (op) {
-    case D3DTOP_DISABLE: // alpha only: the current value passes through
-        mode = GL_REPLACE;
-        a = D3DTA_CURRENT;
-        break;
-    case D3DTOP_SELECTARG1:
-        mode = GL_REPLACE;
-        break;
-    case D3DTOP_SELECTARG2:
-        mode = GL_REPLACE;
-        a = arg2;
-        break;
-    case D3DTOP_MODULATE2X:
-        scale = 2.0f;
-        break;
-    case D3DTOP_MODULATE4X:
-        scale = 4.0f;
-        break;
-    case D3DTOP_ADD:
-        mode = GL_ADD;
-        break;
-    case D3DTOP_ADDSIGNED:
-        mode = GL_ADD_SIGNED;
-        break;
-    case D3DTOP_ADDSIGNED2X:
-        mode = GL_ADD_SIGNED;
-        scale = 2.0f;
-        break;
-    case D3DTOP_SUBTRACT:
-        mode = GL_SUBTRACT;
-        break;
-    case D3DTOP_BLENDDIFFUSEALPHA:
-        mode = GL_INTERPOLATE;
-        blendSource = D3DTA_DIFFUSE;
-        break;
-    case D3DTOP_BLENDTEXTUREALPHA:
-        mode = GL_INTERPOLATE;
-        blendSource = D3DTA_TEXTURE;
-        break;
-    case D3DTOP_BLENDFACTORALPHA:
-        mode = GL_INTERPOLATE;
-        blendSource = D3DTA_TFACTOR;
-        break;
-    case D3DTOP_BLENDCURRENTALPHA:
-        mode = GL_INTERPOLATE;
-        blendSource = D3DTA_CURRENT;
-        break;
-    case D3DTOP_DOTPRODUCT3:
-        mode = alpha ? GL_MODULATE : GL_DOT3_RGBA;
-        break;
-    default: // D3DTOP_MODULATE and the operations the game does not use
-        break;
-    }
-    glTexEnvi(GL_TEXTURE_ENV, combine, (GLint)mode);
-    CombinerArgument(a, alpha, &source, &operand);
-    glTexEnvi(GL_TEXTURE_ENV, sources[0], (GLint)source);
-    glTexEnvi(GL_TEXTURE_ENV, operands[0], (GLint)operand);
-    CombinerArgument(b, alpha, &source, &operand);
-    glTexEnvi(GL_TEXTURE_ENV, sources[1], (GLint)source);
-    glTexEnvi(GL_TEXTURE_ENV, operands[1], (GLint)operand);
-    if (blendSource != 0xFFFFFFFF) {
-        CombinerArgument(blendSource, true, &source, &operand);
-        glTexEnvi(GL_TEXTURE_ENV, sources[2], (GLint)source);
-        glTexEnvi(GL_TEXTURE_ENV, operands[2], (GLint)operand);
-    }
-    glTexEnvf(GL_TEXTURE_ENV, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, scale);
-}
-
-// Byte layout of a flexible vertex format.
-struct SVertexLayout {
-    bool pretransformed;
-    UINT normal, diffuse, specular; // offsets, 0 = absent (position always comes first)
-    UINT textureCount;
-    UINT texture[8];
-    UINT textureSize[8]; // floats per coordinate set
-    UINT size;
-};
-
-bool DecodeVertexFormat(DWORD fvf, SVertexLayout* layout) {
-    std::memset(layout, 0, sizeof(*layout));
-    DWORD position = fvf & D3DFVF_POSITION_MASK;
-    if (position == D3DFVF_XYZ)
-        layout->size = 12;
-    else if (position == D3DFVF_XYZRHW)
-        layout->size = 16;
-    else
-        return false; // blend weights are not offered
-    layout->pretransformed = position == D3DFVF_XYZRHW;
-    if (fvf & D3DFVF_NORMAL) {
-        layout->normal = layout->size;
-        layout->size += 12;
-    }
-    if (fvf & D3DFVF_PSIZE)
-        layout->size += 4;
-    if (fvf & D3DFVF_DIFFUSE) {
-        layout->diffuse = layout->size;
-        layout->size += 4;
-    }
-    if (fvf & D3DFVF_SPECULAR) {
-        layout->specular = layout->size;
-        layout->size += 4;
-    }
-    layout->textureCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    if (layout->textureCount > 8)
-        return false;
-    for (UINT i = 0; i < layout->textureCount; ++i) {
-        // Two bits per set from bit 16: 0 two floats, 1 three, 2 four, 3 one.
-        static const UINT kSizes[4] = {2, 3, 4, 1};
-        layout->textureSize[i] = kSizes[(fvf >> (16 + 2 * i)) & 3];
-        layout->texture[i] = layout->size;
-        layout->size += 4 * layout->textureSize[i];
-    }
-    return true;
-}
-
-UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives, GLenum* mode) {
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
     switch (type) {
     case D3DPT_POINTLIST:
-        *mode = GL_POINTS;
-        return primitives;
+        return GL_POINTS;
     case D3DPT_LINELIST:
-        *mode = GL_LINES;
-        return primitives * 2;
+        return GL_LINES;
     case D3DPT_LINESTRIP:
-        *mode = GL_LINE_STRIP;
-        return primitives + 1;
-    case D3DPT_TRIANGLELIST:
-        *mode = GL_TRIANGLES;
-        return primitives * 3;
+        return GL_LINE_STRIP;
     case D3DPT_TRIANGLESTRIP:
-        *mode = GL_TRIANGLE_STRIP;
-        return primitives + 2;
+        return GL_TRIANGLE_STRIP;
     case D3DPT_TRIANGLEFAN:
-        *mode = GL_TRIANGLE_FAN;
-        return primitives + 2;
+        return GL_TRIANGLE_FAN;
     default:
-        return 0;
+        return GL_TRIANGLES;
     }
 }
 
@@ -470,59 +231,17 @@ protected:
         glDisable(GL_SCISSOR_TEST);
     }
 
-    bool AcceptsVertexFormat(DWORD fvf) const override {
-        SVertexLayout layout;
-        return DecodeVertexFormat(fvf, &layout);
-    }
-
-    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data,
-                 UINT stride) override {
-        SVertexLayout layout;
-        GLenum mode = GL_TRIANGLES;
-        UINT vertices = VertexCount(type, primitiveCount, &mode);
-        if (vertices == 0 || !DecodeVertexFormat(m_state.vertexShader, &layout) ||
-            stride < layout.size)
-            return D3DERR_INVALIDCALL;
-        // Transformed vertices are lit by the device's lights, which this device does not
-        // draw yet: such a draw fails rather than showing the wrong colours.
-        if (!layout.pretransformed && m_state.renderStates[D3DRS_LIGHTING])
-            return D3DERR_INVALIDCALL;
+    HRESULT Draw(const SD3D8Draw& draw) override {
+        const SD3D8VertexLayout& layout = draw.layout;
         MakeCurrent();
-        ApplyState(layout);
-        const BYTE* vertex = static_cast<const BYTE*>(data);
-        const bool colourSum = m_state.renderStates[D3DRS_SPECULARENABLE] != 0;
-        glBegin(mode);
-        for (UINT i = 0; i < vertices; ++i, vertex += stride) {
-            DWORD diffuse = layout.diffuse ? ReadDword(vertex + layout.diffuse) : 0xFFFFFFFF;
-            glColor4ub((GLubyte)(diffuse >> 16), (GLubyte)(diffuse >> 8), (GLubyte)diffuse,
-                       (GLubyte)(diffuse >> 24));
-            if (colourSum) {
-                DWORD specular = layout.specular ? ReadDword(vertex + layout.specular) : 0;
-                glSecondaryColor3ub((GLubyte)(specular >> 16), (GLubyte)(specular >> 8),
-                                    (GLubyte)specular);
-            }
-            if (layout.normal)
-                glNormal3f(ReadFloat(vertex + layout.normal), ReadFloat(vertex + layout.normal + 4),
-                           ReadFloat(vertex + layout.normal + 8));
-            for (UINT unit = 0; unit < m_activeUnits; ++unit) {
-                DWORD set = m_state.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-                if (set >= layout.textureCount)
-                    continue;
-                const BYTE* t = vertex + layout.texture[set];
-                float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-                for (UINT k = 0; k < layout.textureSize[set]; ++k)
-                    c[k] = ReadFloat(t + 4 * k);
-                glMultiTexCoord4f(GL_TEXTURE0 + unit, c[0], c[1], c[2], c[3]);
-            }
-            float x = ReadFloat(vertex), y = ReadFloat(vertex + 4), z = ReadFloat(vertex + 8);
-            if (layout.pretransformed) {
-                // w = 1 / rhw: texture coordinates interpolate with depth as Direct3D does.
-                float rhw = ReadFloat(vertex + 12);
-                float w = rhw != 0.0f ? 1.0f / rhw : 1.0f;
-                glVertex4f(x * w, y * w, z * w, w);
-            } else {
-                glVertex3f(x, y, z);
-            }
+        SD3D8MaterialSources sources;
+        const bool lit = ApplyState(layout, &sources);
+        const bool colourSum = !lit && m_state.renderStates[D3DRS_SPECULARENABLE] != 0;
+        glBegin(PrimitiveMode(draw.type));
+        for (UINT i = 0; i < draw.vertexCount; ++i) {
+            const BYTE* vertex =
+                draw.vertices + (size_t)(draw.indices ? draw.indices[i] : i) * draw.stride;
+            SendVertex(vertex, layout, lit, sources, colourSum);
         }
         glEnd();
         return D3D_OK;
@@ -530,6 +249,8 @@ protected:
 
 private:
     ~CD3D8GlDevice() override {
+        // Textures that only bindings still held go now, while their OpenGL names can be.
+        DropBindingsAndBlocks();
         if (m_cursor) {
             if (SDL_GetCursor() == m_cursor)
                 SDL_SetCursor(SDL_GetDefaultCursor());
@@ -553,21 +274,80 @@ private:
         return height;
     }
 
-    void ApplyState(const SVertexLayout& layout) {
-        const DWORD* rs = m_state.renderStates;
+    // One vertex between glBegin and glEnd: colours (or, lit, the per-vertex material
+    // colours and the normal), the coordinate sets of the active units, then the position.
+    void SendVertex(const BYTE* vertex, const SD3D8VertexLayout& layout, bool lit,
+                    const SD3D8MaterialSources& sources, bool colourSum) {
+        // Vertices without colours are white with a black specular, as on the platform.
+        const DWORD diffuse = layout.diffuse ? ReadDword(vertex + layout.diffuse) : 0xFFFFFFFF;
+        const DWORD specular = layout.specular ? ReadDword(vertex + layout.specular) : 0;
+        if (lit) {
+            if (layout.normal)
+                glNormal3f(ReadFloat(vertex + layout.normal), ReadFloat(vertex + layout.normal + 4),
+                           ReadFloat(vertex + layout.normal + 8));
+            else
+                glNormal3f(0.0f, 0.0f, 0.0f); // no normal: only ambient and emissive light
+            MaterialFromVertex(GL_DIFFUSE, sources.diffuse, diffuse, specular);
+            MaterialFromVertex(GL_AMBIENT, sources.ambient, diffuse, specular);
+            MaterialFromVertex(GL_SPECULAR, sources.specular, diffuse, specular);
+            MaterialFromVertex(GL_EMISSION, sources.emissive, diffuse, specular);
+        } else {
+            glColor4ub((GLubyte)(diffuse >> 16), (GLubyte)(diffuse >> 8), (GLubyte)diffuse,
+                       (GLubyte)(diffuse >> 24));
+            if (colourSum)
+                glSecondaryColor3ub((GLubyte)(specular >> 16), (GLubyte)(specular >> 8),
+                                    (GLubyte)specular);
+        }
+        for (UINT unit = 0; unit < m_activeUnits; ++unit) {
+            DWORD set = m_state.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+            if (set >= layout.textureCount)
+                continue;
+            const BYTE* t = vertex + layout.texture[set];
+            float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            for (UINT k = 0; k < layout.textureSize[set]; ++k)
+                c[k] = ReadFloat(t + 4 * k);
+            glMultiTexCoord4f(GL_TEXTURE0 + unit, c[0], c[1], c[2], c[3]);
+        }
+        const float x = ReadFloat(vertex), y = ReadFloat(vertex + 4), z = ReadFloat(vertex + 8);
+        if (layout.pretransformed) {
+            // w = 1 / rhw: texture coordinates interpolate with depth as Direct3D does.
+            const float rhw = ReadFloat(vertex + 12);
+            const float w = rhw != 0.0f ? 1.0f / rhw : 1.0f;
+            glVertex4f(x * w, y * w, z * w, w);
+        } else {
+            glVertex3f(x, y, z);
+        }
+    }
+
+    static void MaterialFromVertex(GLenum name, ED3D8ColourSource source, DWORD diffuse,
+                                   DWORD specular) {
+        if (source == D3D8COLOUR_MATERIAL)
+            return;
+        float rgba[4];
+        D3D8Gl_Colour(source == D3D8COLOUR_DIFFUSE ? diffuse : specular, rgba);
+        glMaterialfv(GL_FRONT_AND_BACK, name, rgba);
+    }
+
+    // Every OpenGL state a draw depends on, from the shadow. Returns whether the vertices
+    // are lit.
+    bool ApplyState(const SD3D8VertexLayout& layout, SD3D8MaterialSources* sources) {
         const D3DVIEWPORT8& vp = m_state.viewport;
         glViewport((GLint)vp.X, DrawableHeight() - (GLint)(vp.Y + vp.Height), (GLsizei)vp.Width,
                    (GLsizei)vp.Height);
 
         D3DMATRIX projection;
         std::memset(&projection, 0, sizeof(projection));
+        bool lit = false;
+        glMatrixMode(GL_MODELVIEW);
         if (layout.pretransformed) {
             // Screen pixels to clip space: a Direct3D pixel centre (integer coordinate)
             // lands on OpenGL's (half-integer), rows run downwards, z stays 0..1.
             // Direct3D fills a pixel whose centre lies on a top edge, OpenGL (rows
-            // counted upwards) one on a bottom edge; lifting every row by a fraction of
-            // a pixel, above the rasteriser's snapping, settles those ties the Direct3D way.
-            const float kTopEdgeBias = 1.0f / 64.0f;
+            // counted upwards) one on a bottom edge; lifting every row by one step of the
+            // rasteriser's 1/256-pixel grid settles those ties the Direct3D way while
+            // moving texture coordinates by too little to mix texels (1:1 sprites drawn
+            // with linear filtering stay exact).
+            const float kTopEdgeBias = 1.0f / 256.0f;
             glDepthRange(0.0, 1.0);
             projection._11 = 2.0f / (float)vp.Width;
             projection._41 = (0.5f - (float)vp.X) * 2.0f / (float)vp.Width - 1.0f;
@@ -576,8 +356,8 @@ private:
             projection._33 = 2.0f;
             projection._43 = -1.0f;
             projection._44 = 1.0f;
-            glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
+            lit = D3D8Gl_ApplyLighting(m_state, layout, sources);
         } else {
             // Direct3D's clip z of 0..w becomes OpenGL's -w..w.
             glDepthRange(vp.MinZ, vp.MaxZ);
@@ -586,9 +366,19 @@ private:
             fix._11 = fix._22 = fix._44 = 1.0f;
             fix._33 = 2.0f;
             fix._43 = -1.0f;
-            projection = Multiply(m_state.projection, fix);
-            D3DMATRIX modelView = Multiply(m_state.world, m_state.view);
-            glMatrixMode(GL_MODELVIEW);
+            // Direct3D's view space looks along +z, OpenGL's eye space along -z (a distant
+            // viewer's highlights and fog depth assume it): z changes sign between the two
+            // matrices, leaving clip space as it was.
+            D3DMATRIX flipZ;
+            std::memset(&flipZ, 0, sizeof(flipZ));
+            flipZ._11 = flipZ._22 = flipZ._44 = 1.0f;
+            flipZ._33 = -1.0f;
+            projection = Multiply(Multiply(flipZ, m_state.projection), fix);
+            // Lights are given in world space: they go in under the view matrix alone.
+            const D3DMATRIX eye = Multiply(m_state.view, flipZ);
+            glLoadMatrixf(&eye._11);
+            lit = D3D8Gl_ApplyLighting(m_state, layout, sources);
+            const D3DMATRIX modelView = Multiply(m_state.world, eye);
             glLoadMatrixf(&modelView._11);
         }
         // Row-vector matrices in row-major memory are OpenGL's column-vector ones.
@@ -596,112 +386,77 @@ private:
         glLoadMatrixf(&projection._11);
         glMatrixMode(GL_MODELVIEW);
 
-        glDisable(GL_LIGHTING);
-        SetEnabled(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE && m_depthStencil);
-        glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
-        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-        if (rs[D3DRS_ZBIAS]) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(0.0f, -(float)rs[D3DRS_ZBIAS]);
-        } else {
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        }
-
-        SetEnabled(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
-        glAlphaFunc(CompareFunc(rs[D3DRS_ALPHAFUNC]), (float)(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
-
-        SetEnabled(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
-        GLenum source = BlendFactor(rs[D3DRS_SRCBLEND]);
-        GLenum destination = BlendFactor(rs[D3DRS_DESTBLEND]);
-        if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
-            source = GL_SRC_ALPHA;
-            destination = GL_ONE_MINUS_SRC_ALPHA;
-        } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
-            source = GL_ONE_MINUS_SRC_ALPHA;
-            destination = GL_SRC_ALPHA;
-        }
-        glBlendFunc(source, destination);
-        glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
-        SetEnabled(GL_DITHER, rs[D3DRS_DITHERENABLE] != 0);
-
-        // Direct3D names the winding it removes as seen on screen; OpenGL the one it keeps
-        // in window coordinates, which run the same way on screen.
-        if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            glFrontFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_CCW : GL_CW);
-        }
-        glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
-                                         : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                                                                   : GL_FILL);
-        glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
-
-        SetEnabled(GL_STENCIL_TEST, rs[D3DRS_STENCILENABLE] != 0 && m_depthStencil);
-        glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), (GLint)(rs[D3DRS_STENCILREF] & 0xFF),
-                      rs[D3DRS_STENCILMASK]);
-        glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
-                    StencilOp(rs[D3DRS_STENCILPASS]));
-        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-
-        DWORD write = rs[D3DRS_COLORWRITEENABLE];
-        glColorMask((write & D3DCOLORWRITEENABLE_RED) ? GL_TRUE : GL_FALSE,
-                    (write & D3DCOLORWRITEENABLE_GREEN) ? GL_TRUE : GL_FALSE,
-                    (write & D3DCOLORWRITEENABLE_BLUE) ? GL_TRUE : GL_FALSE,
-                    (write & D3DCOLORWRITEENABLE_ALPHA) ? GL_TRUE : GL_FALSE);
-
-        // The specular colour is added after texturing when enabled (unlit vertices).
-        SetEnabled(GL_COLOR_SUM, rs[D3DRS_SPECULARENABLE] != 0);
-        if (!layout.pretransformed && rs[D3DRS_FOGENABLE] &&
-            rs[D3DRS_FOGTABLEMODE] == D3DFOG_LINEAR) {
-            glEnable(GL_FOG);
-            glFogi(GL_FOG_MODE, GL_LINEAR);
-            glFogf(GL_FOG_START, D3D8_FloatFromState(rs[D3DRS_FOGSTART]));
-            glFogf(GL_FOG_END, D3D8_FloatFromState(rs[D3DRS_FOGEND]));
-            DWORD c = rs[D3DRS_FOGCOLOR];
-            GLfloat colour[4] = {(float)((c >> 16) & 0xFF) / 255.0f,
-                                 (float)((c >> 8) & 0xFF) / 255.0f, (float)(c & 0xFF) / 255.0f,
-                                 1.0f};
-            glFogfv(GL_FOG_COLOR, colour);
-        } else {
-            glDisable(GL_FOG);
-        }
+        D3D8Gl_ApplyRasterStates(m_state.renderStates, m_depthStencil != nullptr);
+        D3D8Gl_ApplyColourSum(m_state.renderStates, lit);
+        D3D8Gl_ApplyFog(m_state.renderStates, layout.pretransformed);
         ApplyStages();
+        return lit;
     }
 
+    // The texture stages as texture units: a texture (uploaded when its memory copy
+    // changed), its sampler states and the stage's combiner, until the first stage whose
+    // colour operation is disabled.
     void ApplyStages() {
         const DWORD factor = m_state.renderStates[D3DRS_TEXTUREFACTOR];
-        const GLfloat constant[4] = {
-            (float)((factor >> 16) & 0xFF) / 255.0f, (float)((factor >> 8) & 0xFF) / 255.0f,
-            (float)(factor & 0xFF) / 255.0f, (float)((factor >> 24) & 0xFF) / 255.0f};
         m_activeUnits = 0;
-        const UINT units = 2; // what the caps offer (MaxSimultaneousTextures)
-        for (UINT unit = 0; unit < units; ++unit) {
+        for (UINT unit = 0; unit < kTextureUnits; ++unit) {
             glActiveTexture(GL_TEXTURE0 + unit);
             const DWORD* ss = m_state.stageStates[unit];
-            // A stage whose colour is disabled ends the cascade.
-            bool active = ss[D3DTSS_COLOROP] != D3DTOP_DISABLE && m_activeUnits == unit;
-            if (!active) {
+            if (ss[D3DTSS_COLOROP] == D3DTOP_DISABLE || m_activeUnits != unit) {
                 glDisable(GL_TEXTURE_2D);
                 continue;
             }
             ++m_activeUnits;
             glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
-            SetCombiner(false, ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2]);
-            SetCombiner(true, ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2]);
+            CD3D8Texture* texture = static_cast<CD3D8Texture*>(m_state.textures[unit]);
+            if (texture) {
+                BindTexture(texture);
+                D3D8Gl_ApplySampler(ss, texture->GetLevelCount(), texture->GetLOD());
+            } else {
+                // Stages without a texture read opaque white, as Direct3D's do, so a stage
+                // that modulates by the texture passes the diffuse colour on.
+                glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
+            }
+            D3D8Gl_ApplyCombiner(ss, factor);
         }
         glActiveTexture(GL_TEXTURE0);
     }
 
-    static void SetEnabled(GLenum capability, bool enabled) {
-        if (enabled)
-            glEnable(capability);
-        else
-            glDisable(capability);
+    // Binds the texture's OpenGL object, first uploading every level as BGRA when the
+    // memory copy changed since the last upload.
+    void BindTexture(CD3D8Texture* texture) {
+        GLuint name = texture->DeviceName();
+        if (name == 0) {
+            glGenTextures(1, &name);
+            texture->SetDeviceName(name, 0);
+        }
+        glBindTexture(GL_TEXTURE_2D, name);
+        if (texture->UploadedVersion() == texture->Version())
+            return;
+        std::vector<BYTE> bgra;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+            CD3D8TextureLevel* surface = texture->Level(level);
+            const UINT width = surface->Width(), height = surface->Height();
+            bgra.resize((size_t)width * height * 4);
+            for (UINT row = 0; row < height; ++row)
+                D3D8_TexelsToBgra(surface->Format(),
+                                  surface->Pixels() + (size_t)row * surface->Pitch(), width,
+                                  bgra.data() + (size_t)row * width * 4);
+            glTexImage2D(GL_TEXTURE_2D, (GLint)level, GL_RGBA8, (GLsizei)width, (GLsizei)height, 0,
+                         GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+        }
+        texture->SetDeviceName(name, texture->Version());
+    }
+
+    void ForgetResource(CD3D8ResourceCore* core) override {
+        GLuint name = core->DeviceName();
+        if (name == 0)
+            return;
+        MakeCurrent();
+        glDeleteTextures(1, &name);
+        core->SetDeviceName(0, 0);
     }
 
     // Reads one rectangle of the back buffer into an image surface of its format.
@@ -734,8 +489,57 @@ private:
         return glGetError() == GL_NO_ERROR;
     }
 
+    // Draws one rectangle of a memory surface into the back buffer, rows flipped by a
+    // downward pixel zoom, its pixels untouched by the states of the last draw. The next
+    // draw sets every state again, so none is restored here.
+    bool WriteBackBuffer(CD3D8Surface* source, const RECT& r, POINT at) override {
+        GLenum format = GL_BGRA, type = GL_UNSIGNED_BYTE;
+        switch (source->Format()) {
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8:
+            break;
+        case D3DFMT_R5G6B5:
+            format = GL_RGB;
+            type = GL_UNSIGNED_SHORT_5_6_5;
+            break;
+        case D3DFMT_X1R5G5B5:
+            type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
+            break;
+        default:
+            return false;
+        }
+        MakeCurrent();
+        const UINT bytes = D3D8_BytesPerPixel(source->Format());
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_FOG);
+        glDisable(GL_COLOR_SUM);
+        // Fixed-function pixel drawing textures its fragments too, through every unit the
+        // last draw left on.
+        for (UINT unit = 0; unit < kTextureUnits; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glDisable(GL_TEXTURE_2D);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glViewport(0, 0, (GLsizei)m_backBuffer->Width(), DrawableHeight());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(source->Pitch() / bytes));
+        glPixelZoom(1.0f, -1.0f);
+        glWindowPos2i(at.x, DrawableHeight() - at.y);
+        glDrawPixels(r.right - r.left, r.bottom - r.top, format, type,
+                     source->Pixels() + (size_t)r.top * source->Pitch() + (size_t)r.left * bytes);
+        glPixelZoom(1.0f, 1.0f);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        return glGetError() == GL_NO_ERROR;
+    }
+
     SDL_Window* m_window;
     SDL_GLContext m_context;
+    // What the caps offer (MaxSimultaneousTextures).
+    static const UINT kTextureUnits = 2;
     UINT m_activeUnits = 0;
     GLuint m_whiteTexture = 0;
     SDL_Cursor* m_cursor = nullptr;

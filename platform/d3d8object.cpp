@@ -3,6 +3,7 @@
 #include "platform/d3d8.h"
 
 #include "platform/d3d8gl.h"
+#include "platform/d3d8resource.h"
 #include "platform/d3d8state.h"
 #include "platform/d3d8window.h"
 #include "platform/sdlwindow.h"
@@ -135,20 +136,13 @@ public:
                        : D3DERR_NOTAVAILABLE;
         }
         // Textures keep their texels in memory in the Direct3D layout and convert them
-        // on upload; these are the layouts that conversion reads.
-        switch (checkFormat) {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-        case D3DFMT_A4R4G4B4:
-            return resourceType == D3DRTYPE_TEXTURE || resourceType == D3DRTYPE_SURFACE
-                       ? D3D_OK
-                       : D3DERR_NOTAVAILABLE;
-        default:
-            return D3DERR_NOTAVAILABLE;
-        }
+        // on upload; CreateTexture takes exactly these formats. Image surfaces take every
+        // layout kept in memory.
+        if (resourceType == D3DRTYPE_TEXTURE)
+            return D3D8_TextureFormatOffered(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+        if (resourceType == D3DRTYPE_SURFACE)
+            return D3D8_BytesPerPixel(checkFormat) != 0 ? D3D_OK : D3DERR_NOTAVAILABLE;
+        return D3DERR_NOTAVAILABLE;
     }
 
     HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,

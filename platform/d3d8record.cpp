@@ -3,6 +3,7 @@
 #include "platform/d3d8devicebase.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -28,7 +29,11 @@ public:
     HRESULT Initialise(D3DPRESENT_PARAMETERS* parameters) { return ApplyParameters(parameters); }
 
     const std::vector<std::string>& Calls() const override { return m_calls; }
-    void ClearCalls() override { m_calls.clear(); }
+    const std::vector<SRecordedUserDraw>& UserDraws() const override { return m_userDraws; }
+    void ClearCalls() override {
+        m_calls.clear();
+        m_userDraws.clear();
+    }
     const std::vector<DWORD>& CursorPixels() const override { return m_cursorPixels; }
 
     HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override {
@@ -72,6 +77,11 @@ protected:
         return true;
     }
 
+    bool WriteBackBuffer(CD3D8Surface* source, const RECT& rect, POINT at) override {
+        CopyMemoryRect(source, rect, m_backBuffer, at);
+        return true;
+    }
+
     void ClearRects(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR color, float /*z*/,
                     DWORD /*stencil*/) override {
         // Only the colour buffer is kept, and only in 32-bit formats.
@@ -85,11 +95,25 @@ protected:
                                 &color, 4);
     }
 
-    // Draws are recorded, not rasterised.
-    HRESULT Draw(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return D3D_OK; }
+    // Draws are recorded, not rasterised; those from user memory keep a copy of the
+    // caller's vertices (and indices), which are gone once the call returns.
+    HRESULT Draw(const SD3D8Draw& draw) override {
+        if (!draw.userMemory)
+            return D3D_OK;
+        SRecordedUserDraw recorded{
+            draw.type, draw.primitiveCount, draw.stride, m_state.vertexShader, draw.minIndex, {},
+            {}};
+        const BYTE* first = draw.vertices + (size_t)draw.minIndex * draw.stride;
+        recorded.vertices.assign(first, first + (size_t)draw.vertexRange * draw.stride);
+        if (draw.indices)
+            recorded.indices.assign(draw.indices, draw.indices + draw.vertexCount);
+        m_userDraws.push_back(std::move(recorded));
+        return D3D_OK;
+    }
 
 private:
     std::vector<std::string> m_calls;
+    std::vector<SRecordedUserDraw> m_userDraws;
     std::vector<DWORD> m_cursorPixels;
 };
 

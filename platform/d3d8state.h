@@ -18,6 +18,13 @@ struct SD3D8StateShadow {
     D3DLIGHT8 lights[D3D8_LIGHT_COUNT];
     BOOL lightEnabled[D3D8_LIGHT_COUNT];
     DWORD vertexShader; // the flexible vertex format
+    // What is bound; each pointer is a binding (D3D8_HoldBinding) of the device or of a
+    // state block. Reset leaves these alone.
+    IDirect3DBaseTexture8* textures[D3D8_TEXTURESTAGE_COUNT] = {};
+    IDirect3DVertexBuffer8* streamSource = nullptr;
+    UINT streamStride = 0;
+    IDirect3DIndexBuffer8* indices = nullptr;
+    UINT baseVertexIndex = 0;
 
     // Direct3D's defaults; the viewport covers the back buffer and z is enabled when the
     // device has an automatic depth-stencil buffer.
@@ -34,6 +41,14 @@ struct SD3D8StateShadow {
     HRESULT LightEnable(DWORD index, BOOL enable);
     HRESULT GetLightEnable(DWORD index, BOOL* enable) const;
 };
+
+// Points a binding at value. A binding holds the resource alive (a texture released while
+// bound still draws) without counting in what its Release returns or holding the device,
+// as the platform's bindings do; the last binding of a resource its owner has released
+// destroys it. Defined with the resources (platform/d3d8resource.cpp).
+void D3D8_HoldBinding(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* value);
+void D3D8_HoldBinding(IDirect3DVertexBuffer8*& slot, IDirect3DVertexBuffer8* value);
+void D3D8_HoldBinding(IDirect3DIndexBuffer8*& slot, IDirect3DIndexBuffer8* value);
 
 // Floats travel through render states as their bit patterns.
 float D3D8_FloatFromState(DWORD value);

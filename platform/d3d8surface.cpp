@@ -7,9 +7,10 @@
 CD3D8Surface::CD3D8Surface(IDirect3DDevice8* device, ED3D8SurfaceKind kind, UINT width, UINT height,
                            D3DFORMAT format, bool keepPixels)
     : m_device(device), m_kind(kind), m_references(0), m_pitch(0), m_keepPixels(keepPixels),
-      m_locked(false) {
+      m_lockable(kind == D3D8SURFACE_IMAGE || kind == D3D8SURFACE_TEXTURELEVEL), m_locked(false),
+      m_lockFlags(0) {
     Describe(width, height, format);
-    if (m_kind == D3D8SURFACE_IMAGE) {
+    if (OwnsReference()) {
         m_references = 1;
         m_device->AddRef();
     }
@@ -19,7 +20,8 @@ void CD3D8Surface::Describe(UINT width, UINT height, D3DFORMAT format) {
     std::memset(&m_desc, 0, sizeof(m_desc));
     m_desc.Format = format;
     m_desc.Type = D3DRTYPE_SURFACE;
-    m_desc.Usage = m_kind == D3D8SURFACE_BACKBUFFER     ? D3DUSAGE_RENDERTARGET
+    m_desc.Usage = m_kind == D3D8SURFACE_BACKBUFFER || m_kind == D3D8SURFACE_RENDERTARGET
+                       ? D3DUSAGE_RENDERTARGET
                    : m_kind == D3D8SURFACE_DEPTHSTENCIL ? D3DUSAGE_DEPTHSTENCIL
                                                         : 0;
     m_desc.Pool = m_kind == D3D8SURFACE_IMAGE ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT;
@@ -37,12 +39,17 @@ void CD3D8Surface::Describe(UINT width, UINT height, D3DFORMAT format) {
         m_pixels.clear();
 }
 
+void CD3D8Surface::SetPoolAndUsage(D3DPOOL pool, DWORD usage) {
+    m_desc.Pool = pool;
+    m_desc.Usage = usage;
+}
+
 void CD3D8Surface::Resize(UINT width, UINT height, D3DFORMAT format) {
     Describe(width, height, format);
 }
 
 ULONG CD3D8Surface::AddRef() {
-    if (m_references++ == 0 && m_kind != D3D8SURFACE_IMAGE)
+    if (m_references++ == 0 && !OwnsReference())
         m_device->AddRef();
     return m_references;
 }
@@ -54,7 +61,7 @@ ULONG CD3D8Surface::Release() {
     if (left > 0)
         return left;
     IDirect3DDevice8* device = m_device;
-    if (m_kind == D3D8SURFACE_IMAGE)
+    if (OwnsReference())
         delete this;
     // Last: dropping the device's count may destroy the device (and its own surfaces).
     device->Release();
@@ -76,10 +83,10 @@ HRESULT CD3D8Surface::GetDesc(D3DSURFACE_DESC* desc) {
     return D3D_OK;
 }
 
-HRESULT CD3D8Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD /*flags*/) {
+HRESULT CD3D8Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     // The back buffer is not created lockable, and depth formats other than
     // D3DFMT_D16_LOCKABLE never lock.
-    if (!locked || m_kind != D3D8SURFACE_IMAGE || m_locked || m_pixels.empty())
+    if (!locked || !m_lockable || m_locked || m_pixels.empty())
         return D3DERR_INVALIDCALL;
     UINT bytes = D3D8_BytesPerPixel(m_desc.Format);
     BYTE* bits = m_pixels.data();
@@ -93,6 +100,7 @@ HRESULT CD3D8Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD /
     locked->Pitch = (INT)m_pitch;
     locked->pBits = bits;
     m_locked = true;
+    m_lockFlags = flags;
     return D3D_OK;
 }
 
@@ -100,6 +108,8 @@ HRESULT CD3D8Surface::UnlockRect() {
     if (!m_locked)
         return D3DERR_INVALIDCALL;
     m_locked = false;
+    if (!(m_lockFlags & D3DLOCK_READONLY))
+        Written();
     return D3D_OK;
 }
 

@@ -3,8 +3,8 @@
 // depth-stencil surface belong to their device, which keeps them across Reset. While a
 // caller holds any reference to a surface, the surface holds one on its device, as the
 // platform counts them: a device whose Release does not reach 0 still has a surface out.
-// The devices take every IDirect3DSurface8 they are given to be one of these, so any
-// later surface (a texture level) derives from this class.
+// The devices take every IDirect3DSurface8 they are given to be one of these; a texture's
+// levels derive from this class (platform/d3d8resource.h).
 #pragma once
 
 #include "platform/d3d8.h"
@@ -15,11 +15,14 @@ enum ED3D8SurfaceKind {
     D3D8SURFACE_IMAGE,        // system memory, lockable
     D3D8SURFACE_BACKBUFFER,   // the device's colour buffer
     D3D8SURFACE_DEPTHSTENCIL, // the device's automatic depth-stencil buffer
+    D3D8SURFACE_RENDERTARGET, // default pool, in memory; lockable only when made so
+    D3D8SURFACE_TEXTURELEVEL, // one level of a texture, counted with its texture
 };
 
 class CD3D8Surface : public IDirect3DSurface8 {
 public:
-    // Image surfaces start with one reference (the creator's); device surfaces with none.
+    // Image surfaces and render targets start with one reference (the creator's) and hold
+    // one on the device; device surfaces start with none.
     CD3D8Surface(IDirect3DDevice8* device, ED3D8SurfaceKind kind, UINT width, UINT height,
                  D3DFORMAT format, bool keepPixels);
 
@@ -39,15 +42,27 @@ public:
     // Memory-backed pixels (image surfaces; the recording device's buffers), else NULL.
     BYTE* Pixels() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
     bool IsLocked() const { return m_locked; }
+    // Whether CopyRects may write into the surface (the back buffer goes through its device).
+    bool InMemory() const { return !m_pixels.empty(); }
+    void SetLockable(bool lockable) { m_lockable = lockable; }
+    // The pixels changed by a write lock or a copy; a texture level then uploads again.
+    virtual void Written() {}
 
     // A device surface changes size on Reset; only while no one holds it.
     void Resize(UINT width, UINT height, D3DFORMAT format);
     // The device destroys its own surfaces when it goes.
     void DestroyOwned() { delete this; }
 
-private:
+protected:
     ~CD3D8Surface() override = default;
+    // A texture level reports its texture's pool and usage.
+    void SetPoolAndUsage(D3DPOOL pool, DWORD usage);
+
+private:
     void Describe(UINT width, UINT height, D3DFORMAT format);
+    bool OwnsReference() const {
+        return m_kind == D3D8SURFACE_IMAGE || m_kind == D3D8SURFACE_RENDERTARGET;
+    }
 
     IDirect3DDevice8* m_device;
     ED3D8SurfaceKind m_kind;
@@ -55,7 +70,9 @@ private:
     D3DSURFACE_DESC m_desc;
     UINT m_pitch;
     bool m_keepPixels;
+    bool m_lockable;
     bool m_locked;
+    DWORD m_lockFlags;
     std::vector<BYTE> m_pixels;
 };
 

@@ -20,6 +20,7 @@ const int kFontPixels = 10; // about the 8-point dialog font, so template texts 
 
 struct ControlState {
     DialogControlKind kind;
+    WORD resourceId = 0; // the picture of an icon or bitmap
     int rangeMin = 0;
     int rangeMax = 100;
     int position = 0;
@@ -268,7 +269,6 @@ const SDL_Color kDefaultEdge = {0, 120, 215, 255};
 const SDL_Color kButtonFace = {225, 225, 225, 255};
 const SDL_Color kPressedFace = {204, 228, 247, 255};
 const SDL_Color kProgressFill = {6, 176, 37, 255};
-const SDL_Color kTileFill = {237, 157, 84, 255}; // the game window's background colour
 
 void SetColour(SDL_Renderer* renderer, SDL_Color colour) {
     SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
@@ -317,6 +317,25 @@ void DrawText(DialogState* state, const std::string& text, const RECT& rect, SDL
             target.y = rect.top + (rect.bottom - rect.top - surface->h) / 2;
         }
         const SDL_Rect clip = {rect.left, rect.top, width, rect.bottom - rect.top};
+        SDL_RenderSetClipRect(state->renderer, &clip);
+        SDL_RenderCopy(state->renderer, texture, nullptr, &target);
+        SDL_RenderSetClipRect(state->renderer, nullptr);
+        SDL_DestroyTexture(texture);
+    }
+    SDL_FreeSurface(surface);
+}
+
+// An icon or bitmap at its own size from the control's top-left corner, as the static
+// controls of the platform show them, clipped to the control.
+void DrawPicture(DialogState* state, const ResourcePicture* picture, const RECT& rect) {
+    SDL_Surface* surface = Window_SurfaceFromPicture(picture);
+    if (!surface)
+        return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(state->renderer, surface);
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        const SDL_Rect target = {rect.left, rect.top, surface->w, surface->h};
+        const SDL_Rect clip = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
         SDL_RenderSetClipRect(state->renderer, &clip);
         SDL_RenderCopy(state->renderer, texture, nullptr, &target);
         SDL_RenderSetClipRect(state->renderer, nullptr);
@@ -388,9 +407,10 @@ void DrawControl(DialogState* state, HWND__* window) {
         break;
     }
     case DLGCTL_ICON:
+        DrawPicture(state, Resources_FindPicture(kResourceIcon, control->resourceId), rect);
+        break;
     case DLGCTL_BITMAP:
-        Fill(renderer, rect, kTileFill);
-        Outline(renderer, rect, {150, 90, 40, 255});
+        DrawPicture(state, Resources_FindPicture(kResourceBitmap, control->resourceId), rect);
         break;
     }
 }
@@ -545,6 +565,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE /*hInstance*/, const DialogTemplate* d
                          PixelsY(item.y + item.cy)};
         ControlState* controlState = new ControlState;
         controlState->kind = item.kind;
+        controlState->resourceId = item.resourceId;
         control->dialogState = controlState;
         Window_Register(control);
         state->controls.push_back(control);

@@ -6,7 +6,7 @@
 //
 // Controls: static texts, push buttons (the default one answers Enter), group boxes,
 // read-only edit texts (multi-line ones wrap), progress bars (range and position),
-// icons and bitmaps (drawn as flat placeholder tiles: the game ships no icon art). A
+// icons and bitmaps (the game's pictures of resources/, at their own size). A
 // control is an HWND: GetDlgItem, SetWindowTextA / SetDlgItemTextA, EnableWindow,
 // SendMessageA and the WM_SETTEXT / WM_GETTEXT / PBM_* messages work on it.
 //

@@ -1,14 +1,23 @@
 #include "platform/gdi.h"
 
+#include "platform/windowobject.h"
+#include "resources/resources.h"
+
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
 struct HBITMAP__ {
     int width;
     int height;
-    std::vector<DWORD> pixels; // top-down, 0x00RRGGBB
+    int bitsPerPixel;          // 1 for masks, 32 for colour bitmaps
+    std::vector<DWORD> pixels; // top-down, 0xAARRGGBB (masks: 0x000000 or 0xFFFFFF)
+};
+
+struct HBRUSH__ {
+    COLORREF colour;
 };
 
 struct HDC__ {
@@ -19,7 +28,10 @@ namespace {
 
 std::mutex gLock;
 std::vector<HBITMAP__*> gBitmaps;
+std::vector<HBRUSH__*> gBrushes;
 std::vector<HDC__*> gContexts;
+// Icons are shared: one handle per resource for the whole run.
+std::map<WORD, HICON__> gIcons;
 
 // The arrow: 'X' black outline, '.' white fill, anything else transparent. Hot spot at
 // the tip (0, 0).
@@ -41,9 +53,34 @@ HBITMAP__* FindBitmap(HGDIOBJ object) {
     return std::find(gBitmaps.begin(), gBitmaps.end(), bitmap) != gBitmaps.end() ? bitmap : nullptr;
 }
 
+HBRUSH__* FindBrush(HGDIOBJ object) {
+    auto* brush = static_cast<HBRUSH__*>(object);
+    return std::find(gBrushes.begin(), gBrushes.end(), brush) != gBrushes.end() ? brush : nullptr;
+}
+
+HBITMAP__* MakeColourBitmap(const ResourcePicture& picture) {
+    return new HBITMAP__{
+        picture.width, picture.height, 32,
+        std::vector<DWORD>(picture.pixels,
+                           picture.pixels + static_cast<size_t>(picture.width) * picture.height)};
+}
+
+// The AND mask of an icon: black where the picture shows, white where it is see-through.
+HBITMAP__* MakeIconMask(const ResourcePicture& picture) {
+    auto* mask = new HBITMAP__{picture.width, picture.height, 1, {}};
+    mask->pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
+    for (int i = 0; i < picture.width * picture.height; ++i)
+        mask->pixels.push_back((picture.pixels[i] >> 24) >= 0x80 ? 0x000000 : 0xFFFFFF);
+    return mask;
+}
+
+const ResourcePicture* FindPicture(ResourcePictureKind kind, LPCSTR name) {
+    return IS_INTRESOURCE(name) ? Resources_FindPicture(kind, LOWORD(name)) : nullptr;
+}
+
 // AND mask on top (white = transparent), XOR mask below (white where the cursor is white).
 HBITMAP__* MakeArrowMask() {
-    auto* mask = new HBITMAP__{kCursorSize, kCursorSize * 2,
+    auto* mask = new HBITMAP__{kCursorSize, kCursorSize * 2, 1,
                                std::vector<DWORD>(kCursorSize * kCursorSize * 2, 0)};
     for (int y = 0; y < kCursorSize; ++y)
         for (int x = 0; x < kCursorSize; ++x) {
@@ -60,12 +97,56 @@ HBITMAP__* MakeArrowMask() {
 
 } // namespace
 
+HICON LoadIconA(HINSTANCE /*hInstance*/, LPCSTR lpIconName) {
+    const ResourcePicture* picture = FindPicture(kResourceIcon, lpIconName);
+    if (!picture) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(gLock);
+    // Map entries stay where they are: the handle is the entry.
+    return &gIcons.emplace(LOWORD(lpIconName), HICON__{-1, nullptr, picture}).first->second;
+}
+
+HBITMAP LoadBitmapA(HINSTANCE /*hInstance*/, LPCSTR lpBitmapName) {
+    const ResourcePicture* picture = FindPicture(kResourceBitmap, lpBitmapName);
+    if (!picture) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return Track(MakeColourBitmap(*picture));
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    auto* brush = new HBRUSH__{color & 0x00FFFFFF};
+    std::lock_guard<std::mutex> hold(gLock);
+    gBrushes.push_back(brush);
+    return brush;
+}
+
+bool Gdi_BrushColour(HBRUSH brush, DWORD* colour) {
+    std::lock_guard<std::mutex> hold(gLock);
+    HBRUSH__* found = FindBrush(brush);
+    if (found && colour)
+        *colour = found->colour;
+    return found != nullptr;
+}
+
 BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo) {
-    // Every system cursor of the layer is drawn as the arrow.
     if (!hIcon || !piconinfo) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (hIcon->picture) {
+        const ResourcePicture& picture = *hIcon->picture;
+        piconinfo->fIcon = TRUE;
+        piconinfo->xHotspot = static_cast<DWORD>(picture.width / 2);
+        piconinfo->yHotspot = static_cast<DWORD>(picture.height / 2);
+        piconinfo->hbmMask = Track(MakeIconMask(picture));
+        piconinfo->hbmColor = Track(MakeColourBitmap(picture));
+        return TRUE;
+    }
+    // Every system cursor of the layer is drawn as the arrow.
     piconinfo->fIcon = FALSE;
     piconinfo->xHotspot = 0;
     piconinfo->yHotspot = 0;
@@ -76,15 +157,26 @@ BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo) {
 
 int GetObjectA(HGDIOBJ h, int c, LPVOID pv) {
     std::lock_guard<std::mutex> hold(gLock);
+    if (!pv)
+        return 0;
+    if (HBRUSH__* brush = FindBrush(h)) {
+        if (c < static_cast<int>(sizeof(LOGBRUSH)))
+            return 0;
+        const LOGBRUSH info = {BS_SOLID, brush->colour, 0};
+        std::memcpy(pv, &info, sizeof(info));
+        return static_cast<int>(sizeof(info));
+    }
     HBITMAP__* bitmap = FindBitmap(h);
-    if (!bitmap || !pv || c < static_cast<int>(sizeof(BITMAP)))
+    if (!bitmap || c < static_cast<int>(sizeof(BITMAP)))
         return 0;
     BITMAP info = {};
     info.bmWidth = bitmap->width;
     info.bmHeight = bitmap->height;
-    info.bmWidthBytes = ((bitmap->width + 15) / 16) * 2; // a monochrome row, word-aligned
+    // Rows are word-aligned.
+    info.bmWidthBytes =
+        bitmap->bitsPerPixel == 1 ? ((bitmap->width + 15) / 16) * 2 : bitmap->width * 4;
     info.bmPlanes = 1;
-    info.bmBitsPixel = 1;
+    info.bmBitsPixel = static_cast<WORD>(bitmap->bitsPerPixel);
     std::memcpy(pv, &info, sizeof(info));
     return static_cast<int>(sizeof(info));
 }
@@ -145,6 +237,11 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BIT
 
 BOOL DeleteObject(HGDIOBJ ho) {
     std::lock_guard<std::mutex> hold(gLock);
+    if (HBRUSH__* brush = FindBrush(ho)) {
+        gBrushes.erase(std::find(gBrushes.begin(), gBrushes.end(), brush));
+        delete brush;
+        return TRUE;
+    }
     HBITMAP__* bitmap = FindBitmap(ho);
     if (!bitmap)
         return FALSE;

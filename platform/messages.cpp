@@ -6,8 +6,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,13 @@ Uint32 gButtons = 0;              // SDL_BUTTON_LMASK ...
 HWND__* gPointerWindow = nullptr; // our window the pointer is in
 POINT gPointerScreen = {0, 0};
 HWND__* gCaptureWindow = nullptr;
+
+// Windows the user is moving or resizing, and when each last changed (timers' clock).
+struct SizeMove {
+    HWND__* window;
+    DWORD lastChange;
+};
+std::vector<SizeMove> gSizeMoves;
 
 bool InFilter(UINT message, UINT filterMin, UINT filterMax) {
     if (filterMin == 0 && filterMax == 0)
@@ -104,6 +113,40 @@ HWND__* KeyTarget(unsigned int windowId) {
     return window ? window : Window_FirstTopLevel();
 }
 
+// A move or resize by the user: the first of a run opens the size-move loop.
+void NoteSizeMove(HWND__* window) {
+    const DWORD now = Timers_Now();
+    for (SizeMove& moving : gSizeMoves)
+        if (moving.window == window) {
+            moving.lastChange = now;
+            return;
+        }
+    gSizeMoves.push_back({window, now});
+    Post(window, WM_ENTERSIZEMOVE, 0, 0);
+}
+
+// The window manager does not say when a drag ends: a window that has stayed put for a
+// while has been let go.
+void EndSettledSizeMoves() {
+    const DWORD now = Timers_Now();
+    for (auto it = gSizeMoves.begin(); it != gSizeMoves.end();) {
+        if (now - it->lastChange < PLATFORM_SIZEMOVE_SETTLE_MS) {
+            ++it;
+            continue;
+        }
+        Post(it->window, WM_EXITSIZEMOVE, 0, 0);
+        it = gSizeMoves.erase(it);
+    }
+}
+
+// The application is put in the background and brought back (SDL reports that only on
+// mobile systems): as the system's suspend and resume, sent to every game window.
+void BroadcastPower(WPARAM event) {
+    for (HWND__* window : Window_TopLevelWindows())
+        if (Window_Find(window))
+            SendMessageA(window, WM_POWERBROADCAST, event, 0);
+}
+
 void TranslateWindowEvent(HWND__* window, const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
@@ -115,10 +158,9 @@ void TranslateWindowEvent(HWND__* window, const SDL_WindowEvent& event) {
         window->rect.bottom = window->rect.top + event.data2;
         const bool maximized =
             window->sdlWindow && (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_MAXIMIZED);
+        NoteSizeMove(window);
         Post(window, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
              MAKELPARAM(event.data1, event.data2));
-        // SDL reports only where a drag ended: that is the end of the size-move loop.
-        Post(window, WM_EXITSIZEMOVE, 0, 0);
         break;
     }
     case SDL_WINDOWEVENT_MOVED: {
@@ -127,8 +169,8 @@ void TranslateWindowEvent(HWND__* window, const SDL_WindowEvent& event) {
         const LONG width = window->rect.right - window->rect.left;
         const LONG height = window->rect.bottom - window->rect.top;
         window->rect = {event.data1, event.data2, event.data1 + width, event.data2 + height};
+        NoteSizeMove(window);
         Post(window, WM_MOVE, 0, ClientPoint(event.data1, event.data2));
-        Post(window, WM_EXITSIZEMOVE, 0, 0);
         break;
     }
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -238,9 +280,18 @@ void TranslateMouse(const SDL_Event& event) {
         HWND__* target = gCaptureWindow ? gCaptureWindow : window;
         POINT client = gPointerScreen;
         ScreenToClient(target, &client);
+        // The window says what lies under the pointer, unless it has captured the mouse.
+        LRESULT hit = HTCLIENT;
+        if (!gCaptureWindow)
+            hit = SendMessageA(target, WM_NCHITTEST, 0,
+                               ClientPoint(gPointerScreen.x, gPointerScreen.y));
         Post(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
-             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        Post(target, WM_MOUSEMOVE, MouseKeyFlags(), ClientPoint(client.x, client.y));
+             MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+        if (hit == HTCLIENT)
+            Post(target, WM_MOUSEMOVE, MouseKeyFlags(), ClientPoint(client.x, client.y));
+        else
+            Post(target, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit),
+                 ClientPoint(gPointerScreen.x, gPointerScreen.y));
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -297,9 +348,17 @@ void TranslateMouse(const SDL_Event& event) {
     }
 }
 
+// No SDL event stands for the system menu's loop (WM_ENTERMENULOOP / WM_EXITMENULOOP):
+// the window manager runs that menu under a grab that SDL does not report.
 void OnSdlEvent(const SDL_Event& event) {
     unsigned int windowId = 0;
     switch (event.type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+        BroadcastPower(PBT_APMSUSPEND);
+        return;
+    case SDL_APP_DIDENTERFOREGROUND:
+        BroadcastPower(PBT_APMRESUMESUSPEND);
+        return;
     case SDL_WINDOWEVENT:
         windowId = event.window.windowID;
         break;
@@ -390,6 +449,7 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     if (!lpMsg)
         return FALSE;
     PumpSdl();
+    EndSettledSizeMoves();
     const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
     {
         std::unique_lock<std::mutex> hold(gQueueLock);
@@ -528,6 +588,10 @@ void Messages_DropWindow(HWND window) {
         gPointerWindow = nullptr;
     if (gCaptureWindow == window)
         gCaptureWindow = nullptr;
+    gSizeMoves.erase(
+        std::remove_if(gSizeMoves.begin(), gSizeMoves.end(),
+                       [window](const SizeMove& moving) { return moving.window == window; }),
+        gSizeMoves.end());
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include "platform/xdgfolders.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -12,11 +14,13 @@
 #include <vector>
 
 // An open key: which root, the key's path below it (components joined by '\') and the
-// access it was opened with.
+// access it was opened with. A key of the hardware description has no file.
 struct HKEY__ {
     HKEY root;
     std::string path;
     REGSAM access;
+    bool hardware = false;
+    int processor = -1; // which CentralProcessor key, -1 for the keys above them
 };
 
 namespace {
@@ -32,6 +36,10 @@ const size_t kMaxKeyFileBytes = 1u << 20;
 
 std::mutex gRegistryLock;
 std::unordered_set<HKEY__*> gOpenKeys;
+std::string gCpuInfoPath = "/proc/cpuinfo";
+// Enough for /proc/cpuinfo of a machine with a few thousand processors.
+const size_t kMaxCpuInfoBytes = 16u << 20;
+const REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK;
 
 const char* RootName(HKEY root) {
     if (root == HKEY_CLASSES_ROOT)
@@ -266,6 +274,170 @@ LSTATUS WriteKeyFile(HKEY root, const std::string& path, const std::string& file
     return ERROR_SUCCESS;
 }
 
+// --- The hardware description ------------------------------------------------------------
+
+// One processor's block of /proc/cpuinfo: its "name : value" lines.
+typedef std::vector<std::pair<std::string, std::string>> CpuFields;
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The blocks that describe a processor (those with a "processor" line), in file order;
+// empty when the file cannot be read or is larger than any such file.
+std::vector<CpuFields> ReadCpuInfo() {
+    std::vector<CpuFields> processors;
+    FILE* stream = std::fopen(gCpuInfoPath.c_str(), "rb");
+    if (!stream)
+        return processors;
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), stream)) > 0 &&
+           text.size() <= kMaxCpuInfoBytes)
+        text.append(chunk, got);
+    std::fclose(stream);
+    if (text.size() > kMaxCpuInfoBytes)
+        return processors;
+    CpuFields block;
+    bool isProcessor = false;
+    const auto endBlock = [&]() {
+        if (isProcessor)
+            processors.push_back(block);
+        block.clear();
+        isProcessor = false;
+    };
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t colon = line.find(':');
+        if (Trimmed(line).empty()) {
+            endBlock();
+            continue;
+        }
+        if (colon == std::string::npos)
+            continue;
+        const std::string name = Trimmed(line.substr(0, colon));
+        if (name == "processor") {
+            if (isProcessor)
+                endBlock(); // blocks without a blank line between them
+            isProcessor = true;
+        }
+        // The value as it stands after ": ", blanks it carries at the end included.
+        std::string value = line.substr(colon + 1);
+        if (!value.empty() && value[0] == ' ')
+            value.erase(0, 1);
+        block.push_back({name, value});
+    }
+    endBlock();
+    return processors;
+}
+
+const std::string* FindField(const CpuFields& fields, const char* name) {
+    for (const auto& field : fields)
+        if (field.first == name)
+            return &field.second;
+    return nullptr;
+}
+
+void AddText(std::vector<RegValue>* values, const char* name, const std::string& text) {
+    RegValue value{name, REG_SZ, std::vector<uint8_t>(text.begin(), text.end())};
+    value.data.push_back(0); // REG_SZ data holds its terminator
+    values->push_back(value);
+}
+
+std::vector<RegValue> ProcessorValues(int processor) {
+    std::vector<RegValue> values;
+    const std::vector<CpuFields> processors = ReadCpuInfo();
+    if (processor < 0 || processor >= static_cast<int>(processors.size()))
+        return values;
+    const CpuFields& fields = processors[static_cast<size_t>(processor)];
+    if (const std::string* name = FindField(fields, "model name"))
+        AddText(&values, "ProcessorNameString", *name);
+    const std::string* vendor = FindField(fields, "vendor_id");
+    if (vendor)
+        AddText(&values, "VendorIdentifier", Trimmed(*vendor));
+    const std::string* family = FindField(fields, "cpu family");
+    const std::string* model = FindField(fields, "model");
+    const std::string* stepping = FindField(fields, "stepping");
+    if (family && model && stepping) {
+        const char* architecture =
+            vendor && Trimmed(*vendor) == "GenuineIntel" ? "Intel64" : "AMD64";
+        AddText(&values, "Identifier",
+                std::string(architecture) + " Family " + Trimmed(*family) + " Model " +
+                    Trimmed(*model) + " Stepping " + Trimmed(*stepping));
+    }
+    if (const std::string* clock = FindField(fields, "cpu MHz")) {
+        char* end = nullptr;
+        const double mhz = std::strtod(clock->c_str(), &end);
+        if (end != clock->c_str() && mhz >= 1.0 && mhz < 1.0e6) {
+            const uint32_t number = static_cast<uint32_t>(std::lround(mhz));
+            RegValue value{"~MHz", REG_DWORD, {}};
+            for (int i = 0; i < 4; ++i)
+                value.data.push_back(static_cast<uint8_t>(number >> (8 * i)));
+            values.push_back(value);
+        }
+    }
+    return values;
+}
+
+enum HardwareKey { kNotHardware, kNoSuchHardwareKey, kHardwareKey };
+
+// Whether a path is one of the hardware description's keys; *processor says which
+// CentralProcessor key (-1 for those above them).
+HardwareKey FindHardwareKey(HKEY root, const std::string& path, int* processor) {
+    *processor = -1;
+    std::vector<std::string> components;
+    if (root != HKEY_LOCAL_MACHINE || !SplitKeyPath(path, &components) || components.empty() ||
+        strcasecmp(components[0].c_str(), "HARDWARE") != 0)
+        return kNotHardware;
+    const char* const chain[] = {"HARDWARE", "DESCRIPTION", "System", "CentralProcessor"};
+    const size_t chainLength = sizeof(chain) / sizeof(chain[0]);
+    for (size_t i = 0; i < components.size() && i < chainLength; ++i)
+        if (strcasecmp(components[i].c_str(), chain[i]) != 0)
+            return kNoSuchHardwareKey;
+    if (components.size() <= chainLength)
+        return kHardwareKey;
+    if (components.size() > chainLength + 1)
+        return kNoSuchHardwareKey;
+    // A processor's number, written as the system writes it: decimal, no leading zero.
+    const std::string& number = components[chainLength];
+    if (number.size() > 5 || (number.size() > 1 && number[0] == '0'))
+        return kNoSuchHardwareKey;
+    int index = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9')
+            return kNoSuchHardwareKey;
+        index = index * 10 + (c - '0');
+    }
+    if (index >= static_cast<int>(ReadCpuInfo().size()))
+        return kNoSuchHardwareKey;
+    *processor = index;
+    return kHardwareKey;
+}
+
+// Opens a key of the hardware description (read-only); under the lock.
+LSTATUS OpenHardwareKey(HKEY root, const std::string& path, int processor, REGSAM access,
+                        PHKEY result) {
+    if (access & kWriteAccess)
+        return ERROR_ACCESS_DENIED;
+    HKEY key = new HKEY__{root, path, access};
+    key->hardware = true;
+    key->processor = processor;
+    gOpenKeys.insert(key);
+    *result = key;
+    return ERROR_SUCCESS;
+}
+
+// --- Keys ----------------------------------------------------------------------------------
+
 // Resolves a handle (a root or an open key) under the lock. Roots have full access.
 bool ResolveKey(HKEY key, HKEY* root, std::string* path, REGSAM* access) {
     if (RootName(key)) {
@@ -279,6 +451,20 @@ bool ResolveKey(HKEY key, HKEY* root, std::string* path, REGSAM* access) {
     *root = key->root;
     *path = key->path;
     *access = key->access;
+    return true;
+}
+
+// The root and path of a subkey of a handle (the handle's own key for an empty subkey);
+// under the lock.
+bool ResolveSubKey(HKEY key, LPCSTR subKey, HKEY* root, std::string* path) {
+    REGSAM access;
+    if (!ResolveKey(key, root, path, &access))
+        return false;
+    if (subKey && subKey[0]) {
+        if (!path->empty())
+            *path += "\\";
+        *path += subKey;
+    }
     return true;
 }
 
@@ -317,13 +503,17 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClas
     std::lock_guard<std::mutex> lock(gRegistryLock);
     HKEY root;
     std::string path;
-    REGSAM parentAccess;
-    if (!ResolveKey(hKey, &root, &path, &parentAccess))
+    if (!ResolveSubKey(hKey, lpSubKey, &root, &path))
         return ERROR_INVALID_HANDLE;
-    if (lpSubKey && lpSubKey[0]) {
-        if (!path.empty())
-            path += "\\";
-        path += lpSubKey;
+    int processor;
+    const HardwareKey hardware = FindHardwareKey(root, path, &processor);
+    if (hardware == kNoSuchHardwareKey)
+        return ERROR_ACCESS_DENIED; // nobody but the system makes hardware keys
+    if (hardware == kHardwareKey) {
+        const LSTATUS status = OpenHardwareKey(root, path, processor, samDesired, phkResult);
+        if (status == ERROR_SUCCESS && lpdwDisposition)
+            *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+        return status;
     }
     std::string folder;
     const std::string file = KeyFilePath(root, path, &folder);
@@ -348,19 +538,52 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClas
     return ERROR_SUCCESS;
 }
 
+LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                      PHKEY phkResult) {
+    if (!phkResult || ulOptions != 0)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    std::lock_guard<std::mutex> lock(gRegistryLock);
+    HKEY root;
+    std::string path;
+    if (!ResolveSubKey(hKey, lpSubKey, &root, &path))
+        return ERROR_INVALID_HANDLE;
+    int processor;
+    const HardwareKey hardware = FindHardwareKey(root, path, &processor);
+    if (hardware == kNoSuchHardwareKey)
+        return ERROR_FILE_NOT_FOUND;
+    if (hardware == kHardwareKey)
+        return OpenHardwareKey(root, path, processor, samDesired, phkResult);
+    const std::string file = KeyFilePath(root, path, nullptr);
+    if (file.empty())
+        return ERROR_BAD_PATHNAME;
+    if (!FileExists(file))
+        return ERROR_FILE_NOT_FOUND;
+    HKEY key = new HKEY__{root, path, samDesired};
+    gOpenKeys.insert(key);
+    *phkResult = key;
+    return ERROR_SUCCESS;
+}
+
 LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                          LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(gRegistryLock);
-    SKeyFile key;
-    LSTATUS status = FindKeyFile(hKey, KEY_QUERY_VALUE, &key);
-    if (status != ERROR_SUCCESS)
-        return status;
     std::vector<RegValue> values;
-    status = ReadKeyFile(key.file, &values);
-    if (status != ERROR_SUCCESS)
-        return status;
+    if (gOpenKeys.count(hKey) && hKey->hardware) {
+        if ((hKey->access & KEY_QUERY_VALUE) == 0)
+            return ERROR_ACCESS_DENIED;
+        values = ProcessorValues(hKey->processor);
+    } else {
+        SKeyFile key;
+        LSTATUS status = FindKeyFile(hKey, KEY_QUERY_VALUE, &key);
+        if (status != ERROR_SUCCESS)
+            return status;
+        status = ReadKeyFile(key.file, &values);
+        if (status != ERROR_SUCCESS)
+            return status;
+    }
     const char* name = lpValueName ? lpValueName : "";
     for (const RegValue& value : values) {
         if (strcasecmp(value.name.c_str(), name) != 0)
@@ -387,6 +610,8 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
     if (Reserved != 0 || (!lpData && cbData > 0))
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(gRegistryLock);
+    if (gOpenKeys.count(hKey) && hKey->hardware)
+        return ERROR_ACCESS_DENIED;
     SKeyFile key;
     LSTATUS status = FindKeyFile(hKey, KEY_SET_VALUE, &key);
     if (status != ERROR_SUCCESS)
@@ -425,4 +650,9 @@ LSTATUS RegCloseKey(HKEY hKey) {
         return ERROR_INVALID_HANDLE;
     delete hKey;
     return ERROR_SUCCESS;
+}
+
+void Platform_SetCpuInfoPath(const char* path) {
+    std::lock_guard<std::mutex> lock(gRegistryLock);
+    gCpuInfoPath = path ? path : "/proc/cpuinfo";
 }

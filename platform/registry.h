@@ -6,6 +6,15 @@
 // component is dropped; the root names the file). A key exists when its file exists.
 // Key files are rewritten through a temporary file in the same folder and a rename, so
 // a crash never leaves a half-written key.
+//
+// The hardware description under HKEY_LOCAL_MACHINE is read-only and made from
+// /proc/cpuinfo, never from files: "HARDWARE\DESCRIPTION\System\CentralProcessor\N"
+// exists for each processor N the file lists, with the values "ProcessorNameString"
+// (its model name), "VendorIdentifier" (vendor id), "Identifier" (as "Intel64 Family 6
+// Model 158 Stepping 10", "AMD64 ..." for other makers) and "~MHz" (its clock, a DWORD).
+// A value the file does not give is missing. The keys above them exist without values.
+// Opening one for writing, creating a key below "HARDWARE" or setting a value there gives
+// ERROR_ACCESS_DENIED, as it does for a user who is no administrator.
 #pragma once
 
 #include "platform/files.h" // SECURITY_ATTRIBUTES
@@ -88,6 +97,10 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClas
                         REGSAM samDesired, LPSECURITY_ATTRIBUTES lpSecurityAttributes,
                         PHKEY phkResult, LPDWORD lpdwDisposition);
 
+// Opens a key that exists (ERROR_FILE_NOT_FOUND otherwise). ulOptions must be 0.
+LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                      PHKEY phkResult);
+
 // Reads a value (names compare without case). With lpData NULL only the type and size
 // are given; a buffer too small gives ERROR_MORE_DATA and the size needed.
 LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
@@ -98,3 +111,6 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
                        const BYTE* lpData, DWORD cbData);
 
 LSTATUS RegCloseKey(HKEY hKey);
+
+// Tests: the file the hardware description is read from (NULL: /proc/cpuinfo).
+void Platform_SetCpuInfoPath(const char* path);

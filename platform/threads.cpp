@@ -1,5 +1,6 @@
 #include "platform/threads.h"
 
+#include "platform/crash.h"
 #include "platform/namedmutex.h"
 
 #include <atomic>
@@ -92,7 +93,12 @@ private:
 void RunThread(std::shared_ptr<ThreadObject> thread, LPTHREAD_START_ROUTINE start,
                LPVOID parameter) {
     tThreadId = thread->Id();
+    // A crash on this thread is reported like one on the main thread, also when the
+    // thread ran out of stack.
+    const bool crashStack = Platform_InstallThreadCrashStack();
     const DWORD exitCode = start(parameter);
+    if (crashStack)
+        Platform_RemoveThreadCrashStack();
     thread->Finish(exitCode);
 }
 

@@ -41,7 +41,9 @@ typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
 #define STILL_ACTIVE 259
 
 // The stack size is left to the C++ runtime; flags other than 0 (CREATE_SUSPENDED) are
-// refused with NULL.
+// refused with NULL. The thread gets an alternate signal stack of its own for its whole
+// run, so that the crash filter (platform/crash.h) reports a crash on it, even one that
+// ran out of stack.
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
                     LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
                     DWORD dwCreationFlags, LPDWORD lpThreadId);

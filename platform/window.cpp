@@ -2,6 +2,7 @@
 #include "platform/keymap.h"
 #include "platform/sdlwindow.h"
 #include "platform/windowobject.h"
+#include "resources/resources.h"
 
 #include <SDL.h>
 
@@ -18,6 +19,8 @@ struct WindowClass {
     WNDPROC proc;
     UINT style;
     HCURSOR cursor;
+    HICON icon;
+    HBRUSH background;
 };
 
 std::map<std::string, WindowClass> gClasses;
@@ -76,11 +79,49 @@ bool IsTopLevel(HWND__* window) {
     return window && (window->kind == kTopLevelWindow || window->kind == kDialogWindow);
 }
 
+// The window system shows the class icon in the title bar and the task list.
+void ApplyIcon(HWND__* window) {
+    if (!window->sdlWindow || !window->icon)
+        return;
+    SDL_Surface* surface = Window_SurfaceFromPicture(window->icon->picture);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window->sdlWindow, surface);
+    SDL_FreeSurface(surface);
+}
+
+// WM_ERASEBKGND's default: the client area in the class brush's colour. Only while the
+// Direct3D device has not taken the window: once its OpenGL context is current on it,
+// the device's frames are what the window shows.
+BOOL EraseBackground(HWND__* window) {
+    DWORD colour = 0;
+    if (!Gdi_BrushColour(window->background, &colour))
+        return FALSE;
+    if (!window->sdlWindow)
+        return TRUE;
+    if (SDL_GL_GetCurrentWindow() == window->sdlWindow)
+        return FALSE;
+    SDL_Surface* surface = SDL_GetWindowSurface(window->sdlWindow);
+    if (!surface)
+        return FALSE;
+    SDL_FillRect(surface, nullptr,
+                 SDL_MapRGB(surface->format, static_cast<Uint8>(colour & 0xFF),
+                            static_cast<Uint8>((colour >> 8) & 0xFF),
+                            static_cast<Uint8>((colour >> 16) & 0xFF)));
+    return SDL_UpdateWindowSurface(window->sdlWindow) == 0 ? TRUE : FALSE;
+}
+
 } // namespace
 
 // --- Layer internals ----------------------------------------------------------------------
 
 bool Platform_InitVideo() {
+    // A window's background is filled through SDL's window surface. Left to SDL, that
+    // surface may become a texture of a 2D renderer of its own, which would put a second
+    // OpenGL context on the game window (and change the GL attributes the device set):
+    // the plain surface the window system shows is asked for instead. The hint is read
+    // when the first window surface is made, so it is set on every call.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -167,6 +208,15 @@ HWND__* Window_FirstTopLevel() {
     return nullptr;
 }
 
+std::vector<HWND__*> Window_TopLevelWindows() {
+    std::lock_guard<std::mutex> hold(gWindowsLock);
+    std::vector<HWND__*> windows;
+    for (HWND__* window : gWindows)
+        if (window->kind == kTopLevelWindow)
+            windows.push_back(window);
+    return windows;
+}
+
 POINT Window_ClientOrigin(HWND__* window) {
     if (window->kind == kControlWindow) {
         POINT origin = window->parent ? Window_ClientOrigin(window->parent) : POINT{0, 0};
@@ -189,7 +239,8 @@ ATOM RegisterClassA(const WNDCLASSA* lpWndClass) {
         SetLastError(1410); // ERROR_CLASS_ALREADY_EXISTS
         return 0;
     }
-    gClasses[key] = {lpWndClass->lpfnWndProc, lpWndClass->style, lpWndClass->hCursor};
+    gClasses[key] = {lpWndClass->lpfnWndProc, lpWndClass->style, lpWndClass->hCursor,
+                     lpWndClass->hIcon, lpWndClass->hbrBackground};
     return static_cast<ATOM>(0xC000 + gClasses.size()); // atoms of registered classes
 }
 
@@ -242,6 +293,8 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     window->proc = found->second.proc;
     window->classStyle = found->second.style;
     window->classCursor = found->second.cursor;
+    window->icon = found->second.icon;
+    window->background = found->second.background;
     window->style = dwStyle & ~WS_VISIBLE;
     window->exStyle = dwExStyle;
     window->text = lpWindowName ? lpWindowName : "";
@@ -269,6 +322,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
             return nullptr;
         }
         RefreshRect(window);
+        ApplyIcon(window);
     } else {
         const int left = x == static_cast<int>(SDL_WINDOWPOS_UNDEFINED) ? 0 : x;
         const int top = y == static_cast<int>(SDL_WINDOWPOS_UNDEFINED) ? 0 : y;
@@ -329,12 +383,21 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         window->needsPaint = false;
         return 0;
+    case WM_ERASEBKGND:
+        return window->kind == kTopLevelWindow ? EraseBackground(window) : FALSE;
     case WM_SETCURSOR:
         if (window->classCursor)
             SetCursor(window->classCursor);
         return window->classCursor ? TRUE : FALSE;
-    case WM_NCHITTEST:
-        return HTCLIENT;
+    case WM_NCHITTEST: {
+        // The frame belongs to the window manager: all of our window is its client area.
+        RECT area;
+        GetWindowRect(window, &area);
+        const POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        return at.x >= area.left && at.x < area.right && at.y >= area.top && at.y < area.bottom
+                   ? HTCLIENT
+                   : HTNOWHERE;
+    }
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4) // Alt+F4 closes the window, as the system menu's Close does
             PostMessageA(window, WM_CLOSE, 0, 0);
@@ -396,8 +459,15 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         window->style |= WS_VISIBLE;
     else
         window->style &= ~WS_VISIBLE;
-    if (window->visible && !wasVisible)
+    if (window->visible && !wasVisible) {
         window->needsPaint = true;
+        // Showing a window erases its background at once, as the window system does
+        // before the first WM_PAINT.
+        const bool minimised = nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_MINIMIZE ||
+                               nCmdShow == SW_SHOWMINNOACTIVE;
+        if (window->kind == kTopLevelWindow && !minimised)
+            SendMessageA(window, WM_ERASEBKGND, 0, 0);
+    }
     return wasVisible;
 }
 
@@ -602,6 +672,41 @@ intptr_t SetWindowLongPtrA(HWND hWnd, int nIndex, intptr_t dwNewLong) {
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
+}
+
+uintptr_t GetClassLongPtrA(HWND hWnd, int nIndex) {
+    HWND__* window = Window_Find(hWnd);
+    if (!window || window->kind == kControlWindow) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (nIndex) {
+    case GCLP_HICON:
+        return reinterpret_cast<uintptr_t>(window->icon);
+    case GCLP_HBRBACKGROUND:
+        return reinterpret_cast<uintptr_t>(window->background);
+    case GCLP_HCURSOR:
+        return reinterpret_cast<uintptr_t>(window->classCursor);
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+}
+
+SDL_Surface* Window_SurfaceFromPicture(const ResourcePicture* picture) {
+    if (!picture || picture->width <= 0 || picture->height <= 0)
+        return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, picture->width, picture->height, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return nullptr;
+    // ARGB 8888 is a 32-bit 0xAARRGGBB per pixel, as the pictures are kept.
+    for (int y = 0; y < picture->height; ++y)
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) +
+                        static_cast<size_t>(y) * surface->pitch,
+                    picture->pixels + static_cast<size_t>(y) * picture->width,
+                    static_cast<size_t>(picture->width) * 4);
+    return surface;
 }
 
 BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {

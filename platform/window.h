@@ -11,13 +11,28 @@
 //   WS_CAPTION makes it borderless. The minimum tracking size comes from
 //   WM_GETMINMAXINFO, asked at creation and after every style change.
 // - SDL events become queued messages for the window procedure when PeekMessageA or
-//   GetMessageA pumps them: WM_SIZE, WM_MOVE and WM_EXITSIZEMOVE after a resize or move
-//   (SDL reports only the end of one), WM_ACTIVATE and WM_ACTIVATEAPP on focus changes,
-//   WM_CLOSE for the close box, WM_PAINT on exposure, WM_SETCURSOR before every
-//   WM_MOUSEMOVE, mouse buttons and wheel, WM_KEYDOWN / WM_KEYUP (WM_SYSKEYDOWN /
-//   WM_SYSKEYUP while Alt is held, and for Alt and F10 themselves) with virtual-key
-//   codes and the platform's lParam bits (repeat count 1, scan code, extended key,
-//   context code, previous state, transition).
+//   GetMessageA pumps them: WM_SIZE and WM_MOVE for a resize or move, WM_ACTIVATE and
+//   WM_ACTIVATEAPP on focus changes, WM_CLOSE for the close box, WM_PAINT on exposure,
+//   WM_SETCURSOR before every WM_MOUSEMOVE, mouse buttons and wheel, WM_KEYDOWN /
+//   WM_KEYUP (WM_SYSKEYDOWN / WM_SYSKEYUP while Alt is held, and for Alt and F10
+//   themselves) with virtual-key codes and the platform's lParam bits (repeat count 1,
+//   scan code, extended key, context code, previous state, transition).
+// - The window manager moves and resizes the window without telling where a drag starts
+//   or ends: the first move or resize the user makes opens the size-move loop
+//   (WM_ENTERSIZEMOVE), and the loop ends (WM_EXITSIZEMOVE) once the window has stayed
+//   put for PLATFORM_SIZEMOVE_SETTLE_MS, measured on the timers' clock.
+// - Sent, not queued, while messages are pumped, as the window system sends them:
+//   WM_NCHITTEST for every pointer move (its answer goes into WM_SETCURSOR, and anything
+//   but HTCLIENT turns WM_MOUSEMOVE into WM_NCMOUSEMOVE); WM_POWERBROADCAST with
+//   PBT_APMSUSPEND and PBT_APMRESUMESUSPEND to every top-level window where SDL reports
+//   the application going to the background and back (mobile systems; a Linux desktop
+//   reports no suspend to SDL, so there it never comes).
+// - Never made: WM_ENTERMENULOOP / WM_EXITMENULOOP. The system menu is the window
+//   manager's, which takes the pointer and keyboard with a grab that SDL does not report.
+// - Showing a top-level window sends WM_ERASEBKGND (wParam NULL: the layer has no device
+//   contexts); its default fills the client area with the class background brush, until
+//   an OpenGL context (the Direct3D device) is current on the window. The class icon
+//   becomes the SDL window's icon.
 // - WM_CHAR comes from SDL text input converted from UTF-8 to Windows-1252 (characters
 //   the code page lacks are dropped); text typed with Alt held arrives as WM_SYSCHAR.
 //   TranslateMessage adds the control characters 8, 9, 13 and 27 for Backspace, Tab,
@@ -58,6 +73,7 @@ typedef void (*TIMERPROC)(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
 #define WM_SETCURSOR 0x0020
 #define WM_GETMINMAXINFO 0x0024
 #define WM_NCHITTEST 0x0084
+#define WM_NCMOUSEMOVE 0x00A0
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
@@ -95,10 +111,16 @@ typedef void (*TIMERPROC)(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
 #define WA_ACTIVE 1
 #define WA_CLICKACTIVE 2
 
+#define HTNOWHERE 0
 #define HTCLIENT 1
 
 #define PBT_APMQUERYSUSPEND 0x0000
+#define PBT_APMSUSPEND 0x0004
 #define PBT_APMRESUMESUSPEND 0x0007
+
+// How long a window stays put after a move or resize before the size-move loop counts as
+// ended (milliseconds).
+#define PLATFORM_SIZEMOVE_SETTLE_MS 250
 
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002
@@ -273,6 +295,12 @@ LONG GetWindowLongA(HWND hWnd, int nIndex);
 LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
 intptr_t GetWindowLongPtrA(HWND hWnd, int nIndex);
 intptr_t SetWindowLongPtrA(HWND hWnd, int nIndex, intptr_t dwNewLong);
+
+#define GCLP_HBRBACKGROUND (-10)
+#define GCLP_HCURSOR (-12)
+#define GCLP_HICON (-14)
+// The class's icon, background brush or cursor of a top-level window.
+uintptr_t GetClassLongPtrA(HWND hWnd, int nIndex);
 
 // Texts are Windows-1252 bytes.
 BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);

@@ -5,9 +5,21 @@
 #include "platform/window.h"
 
 #include <string>
+#include <vector>
 
 struct SDL_Window;
+struct SDL_Cursor;
+struct SDL_Surface;
 union SDL_Event;
+struct ResourcePicture;
+
+// A cursor or an icon: the system cursors of cursor.cpp and the game's icons of gdi.cpp
+// (LoadIconA).
+struct HICON__ {
+    int systemCursor;               // SDL_SystemCursor of a system cursor; -1 for an icon
+    SDL_Cursor* cursor;             // made when video runs
+    const ResourcePicture* picture; // an icon's pixels; nullptr for a system cursor
+};
 
 enum WindowKind { kTopLevelWindow, kDialogWindow, kControlWindow };
 
@@ -16,6 +28,8 @@ struct HWND__ {
     WNDPROC proc = nullptr;
     UINT classStyle = 0;
     HCURSOR classCursor = nullptr;
+    HICON icon = nullptr;            // the class icon, also the SDL window's icon
+    HBRUSH background = nullptr;     // the class background brush
     SDL_Window* sdlWindow = nullptr; // nullptr for controls and headless windows
     unsigned int sdlWindowId = 0;    // SDL's id, or a made-up one of a headless window
     HWND__* parent = nullptr;        // owner of a dialog, dialog of a control
@@ -47,6 +61,8 @@ void Window_Register(HWND__* window);
 void Window_Unregister(HWND__* window);
 // The first live top-level window (the target of keyboard events without a window id).
 HWND__* Window_FirstTopLevel();
+// The live game windows (not dialogs) at this moment.
+std::vector<HWND__*> Window_TopLevelWindows();
 HWND__* Window_FindNeedingPaint();
 // Screen position of a window's client area.
 POINT Window_ClientOrigin(HWND__* window);
@@ -73,6 +89,12 @@ std::string Text_1252ToUtf8(const char* text);
 // Appends the Windows-1252 bytes of a UTF-8 text; characters the code page lacks and
 // malformed sequences are dropped.
 std::string Text_Utf8To1252(const char* text);
+
+// An SDL surface (ARGB 8888) holding a copy of a picture, which the caller frees; nullptr
+// when SDL cannot make one.
+SDL_Surface* Window_SurfaceFromPicture(const ResourcePicture* picture);
+// The colour (0x00BBGGRR) of a live brush of CreateSolidBrush.
+bool Gdi_BrushColour(HBRUSH brush, DWORD* colour);
 
 // WM_SETTEXT's default: stores the text (and a top-level window's title).
 void Window_StoreText(HWND__* window, LPCSTR text);

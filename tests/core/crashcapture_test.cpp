@@ -2,7 +2,9 @@
 // report is taken from the reporter hand-over (a test sink writing to a pipe) instead of
 // starting a reporter, so no dialog is ever shown.
 #include "core/report.h"
+#include "platform/threads.h"
 
+#include "tests/support/crashfaults.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +31,9 @@ void WriteReportToPipe(const void* report, size_t length) {
     }
 }
 
-// The faults come from plain machine instructions, so that no compiler check (the
-// sanitizers of a test build) steps in before the processor does.
-void WriteToNull() {
-    __asm__ volatile("movl $42, (%0)" : : "r"(static_cast<int*>(nullptr)) : "memory");
-}
+using testsupport::OverflowTheStack;
+using testsupport::WriteToNull;
+
 void Abort() {
     std::abort();
 }
@@ -42,6 +42,14 @@ void DivideByZero() {
                      :
                      :
                      : "eax", "ecx", "edx");
+}
+
+// A worker thread of the game (the HTTP request's, the sound watchdog's) that runs out of
+// stack: its report needs the alternate stack CreateThread gave it.
+void OverflowOnAWorkerThread() {
+    HANDLE worker = CreateThread(nullptr, 0, OverflowTheStack, nullptr, 0, nullptr);
+    if (worker)
+        WaitForSingleObject(worker, INFINITE);
 }
 
 struct SCrash {
@@ -105,7 +113,7 @@ TEST(CrashCapture, NullWriteGivesAnAccessViolationReport) {
     }
 }
 
-TEST(CrashCapture, AbortAndDivisionByZero) {
+TEST(CrashCapture, AbortDivisionByZeroAndAWorkerOutOfStack) {
     struct {
         const char* name;
         void (*crash)();
@@ -114,6 +122,8 @@ TEST(CrashCapture, AbortAndDivisionByZero) {
     } const rows[] = {
         {"abort", Abort, SIGABRT, "caused Unknown exception type in module "},
         {"divide", DivideByZero, SIGFPE, "caused an Integer Divide by Zero in module core_tests"},
+        {"worker thread out of stack", OverflowOnAWorkerThread, SIGSEGV,
+         "caused a Stack Overflow in module core_tests"},
     };
     for (const auto& row : rows) {
         SCrash crash = CrashInChild(row.crash);

@@ -1,6 +1,9 @@
 // The report texts: the crash report from an injected process image (registers, code
 // bytes, stack, modules), the system information and the error report.
 #include "core/report.h"
+#include "platform/registry.h"
+
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +361,43 @@ TEST_F(ReportSystemTest, HomeFolderOnlyAsAWholePathPrefix) {
         char out[MAX_PATH];
         Report_HidePath(row.path, out, sizeof(out));
         EXPECT_STREQ(out, row.shown) << row.path;
+    }
+}
+
+TEST_F(ReportSystemTest, ProcessorLinesComeFromTheHardwareKey) {
+    testsupport::ScratchDir scratch("report-cpuinfo");
+    const std::string cpuinfo = scratch.File("cpuinfo");
+    const std::string text = "processor\t: 0\n"
+                             "vendor_id\t: GenuineIntel\n"
+                             "cpu family\t: 6\n"
+                             "model\t\t: 158\n"
+                             "model name\t:  Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz \n"
+                             "stepping\t: 10\n"
+                             "cpu MHz\t\t: 3191.998\n";
+    testsupport::WriteFileBytes(cpuinfo, std::vector<uint8_t>(text.begin(), text.end()));
+    struct {
+        const char* name;
+        std::string path;
+        const char* lines; // what follows the "CPU:" line, up to "MEM:"
+    } const rows[] = {
+        {"the key opens", cpuinfo,
+         "\tIntel(R) Core(TM) i7-8700 CPU @ 3.20GHz\n"
+         "\tIntel64 Family 6 Model 158 Stepping 10\n"
+         "\t3192 MHz\n"},
+        {"no processor is described", scratch.File("missing"), ""},
+    };
+    for (const auto& row : rows) {
+        Platform_SetCpuInfoPath(row.path.c_str());
+        SReportSystemInfo info;
+        Report_GatherSystemInfo(&info);
+        Platform_SetCpuInfoPath(nullptr);
+        CByteBuffer report;
+        Report_FormatSystemInfo(&report, info);
+        const std::string shown = Text(report);
+        const size_t cpu = shown.find("CPU:\t");
+        ASSERT_NE(std::string::npos, cpu) << row.name;
+        const size_t lines = shown.find('\n', cpu) + 1;
+        EXPECT_EQ(row.lines, shown.substr(lines, shown.find("MEM:\t") - lines)) << row.name;
     }
 }
 

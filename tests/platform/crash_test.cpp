@@ -1,15 +1,21 @@
-// What the crash report reads: safe memory reads, the module list, the reporter hand-over.
+// What the crash report reads: safe memory reads, the module list, the reporter hand-over;
+// crashes on the threads CreateThread starts.
 #include "platform/crash.h"
+#include "platform/threads.h"
+#include "tests/support/crashfaults.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -131,6 +137,118 @@ TEST(CrashReporter, HandedReportIsCutAtTheLimit) {
     EXPECT_EQ(length, 100u);
     EXPECT_EQ(got[100], '\0');
     std::free(got);
+}
+
+// --- Crashes on worker threads ------------------------------------------------------------
+
+int gVerdictPipe = -1;
+DWORD gMainThreadId = 0;
+
+// The filter of the child process: tells whether it runs on an alternate stack, for which
+// exception and on which thread, then lets the process end.
+LONG ReportWhereTheFilterRuns(EXCEPTION_POINTERS* pointers) {
+    stack_t current;
+    const bool onAlternateStack =
+        sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_ONSTACK) != 0;
+    struct {
+        int onAlternateStack;
+        DWORD code;
+        int onWorker;
+    } verdict = {onAlternateStack, pointers->ExceptionRecord->ExceptionCode,
+                 GetCurrentThreadId() != gMainThreadId};
+    if (write(gVerdictPipe, &verdict, sizeof(verdict)) != sizeof(verdict))
+        _exit(3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+DWORD WINAPI WriteToNull(LPVOID) {
+    testsupport::WriteToNull();
+    return 0;
+}
+
+TEST(CrashThreads, CrashOnACreateThreadWorkerIsCaughtOnItsOwnAlternateStack) {
+    struct Case {
+        const char* name;
+        LPTHREAD_START_ROUTINE crash;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {"ran out of stack", testsupport::OverflowTheStack, EXCEPTION_STACK_OVERFLOW},
+        {"wrote to NULL", WriteToNull, EXCEPTION_ACCESS_VIOLATION},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        int fds[2];
+        ASSERT_EQ(0, pipe(fds));
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            gVerdictPipe = fds[1];
+            gMainThreadId = GetCurrentThreadId();
+            SetUnhandledExceptionFilter(ReportWhereTheFilterRuns);
+            HANDLE worker = CreateThread(nullptr, 0, test.crash, nullptr, 0, nullptr);
+            if (!worker)
+                _exit(4);
+            WaitForSingleObject(worker, INFINITE);
+            _exit(0); // not reached: the crash ends the process
+        }
+        close(fds[1]);
+        struct {
+            int onAlternateStack;
+            DWORD code;
+            int onWorker;
+        } verdict = {0, 0, 0};
+        const ssize_t got = read(fds[0], &verdict, sizeof(verdict));
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_EQ(static_cast<ssize_t>(sizeof(verdict)), got) << "the filter never ran";
+        EXPECT_TRUE(verdict.onAlternateStack);
+        EXPECT_TRUE(verdict.onWorker);
+        EXPECT_EQ(test.code, verdict.code);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+    }
+}
+
+TEST(CrashThreads, ThreadStackIsFreedAndWhatWasThereBeforeIsPutBack) {
+    // A thread that had an alternate stack of its own (as a sanitizer gives every thread)
+    // finds it again once the crash stack is removed.
+    std::thread([] {
+        static char before[64 * 1024];
+        stack_t original;
+        ASSERT_EQ(0, sigaltstack(nullptr, &original));
+        stack_t own = {};
+        own.ss_sp = before;
+        own.ss_size = sizeof(before);
+        ASSERT_EQ(0, sigaltstack(&own, nullptr));
+        ASSERT_TRUE(Platform_InstallThreadCrashStack());
+        ASSERT_TRUE(Platform_InstallThreadCrashStack()); // the second install does nothing
+        stack_t current;
+        ASSERT_EQ(0, sigaltstack(nullptr, &current));
+        EXPECT_NE(static_cast<void*>(before), current.ss_sp);
+        EXPECT_GE(current.ss_size, 64u * 1024);
+        void* crashStack = current.ss_sp;
+        Platform_RemoveThreadCrashStack();
+        ASSERT_EQ(0, sigaltstack(nullptr, &current));
+        EXPECT_EQ(static_cast<void*>(before), current.ss_sp);
+        // The crash stack's memory went back to the system.
+        EXPECT_EQ(-1, msync(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(crashStack) &
+                                                    ~uintptr_t(4095)),
+                            4096, MS_ASYNC));
+        original.ss_flags &= SS_DISABLE;
+        sigaltstack(&original, nullptr);
+    }).join();
+    // Without one of its own, the thread has what it started with again (none, or the
+    // one a sanitizer gives every thread).
+    std::thread([] {
+        stack_t before, after;
+        ASSERT_EQ(0, sigaltstack(nullptr, &before));
+        ASSERT_TRUE(Platform_InstallThreadCrashStack());
+        Platform_RemoveThreadCrashStack();
+        ASSERT_EQ(0, sigaltstack(nullptr, &after));
+        EXPECT_EQ(before.ss_flags, after.ss_flags);
+        EXPECT_EQ(before.ss_sp, after.ss_sp);
+    }).join();
 }
 
 } // namespace

@@ -1,15 +1,19 @@
 // The window layer without a display: headless windows, SDL events made up by the test
 // and fed through the layer's one event pump, and the message loop the game runs.
+#include "platform/gdi.h"
 #include "platform/keymap.h"
 #include "platform/sdlevents.h"
 #include "platform/sdlwindow.h"
 #include "platform/window.h"
+#include "platform/windowobject.h"
 #include "resources/resource.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -19,17 +23,21 @@ struct Received {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    LRESULT answer; // what the procedure answered (DefWindowProcA's answer)
 };
 
 std::vector<Received> gReceived;
 
 LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    gReceived.push_back({message, wParam, lParam});
+    const size_t index = gReceived.size();
+    gReceived.push_back({message, wParam, lParam, 0});
     if (message == WM_GETMINMAXINFO) {
         reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {800, 600};
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    const LRESULT answer = DefWindowProcA(window, message, wParam, lParam);
+    gReceived[index].answer = answer;
+    return answer;
 }
 
 DWORD gFakeNow = 1000;
@@ -234,45 +242,186 @@ TEST_F(WindowMessages, TextArrivesInTheGamesCodePage) {
     EXPECT_EQ(static_cast<WPARAM>('q'), system[1].wParam);
 }
 
-TEST_F(WindowMessages, WindowEventsBecomeSizeActivationAndCloseMessages) {
-    WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 700);
-    WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 700); // the same size again: no news
-    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
-    WindowEvent(SDL_WINDOWEVENT_RESTORED);
-    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    RunLoop();
-    RECT client;
-    ASSERT_TRUE(GetClientRect(window, &client));
-    EXPECT_EQ(1024, client.right);
-    EXPECT_EQ(700, client.bottom);
-    WindowEvent(SDL_WINDOWEVENT_CLOSE);
-    RunLoop();
-    const auto picked = Only({WM_SIZE, WM_EXITSIZEMOVE, WM_ACTIVATEAPP, WM_CLOSE});
+TEST_F(WindowMessages, SdlEventsBecomeTheMessagesTheSystemWouldSend) {
     struct Expected {
         UINT message;
         WPARAM wParam;
         LPARAM lParam;
     };
-    const Expected expected[] = {
-        {WM_SIZE, SIZE_RESTORED, MAKELPARAM(1024, 700)},
-        {WM_EXITSIZEMOVE, 0, 0},
-        {WM_SIZE, SIZE_MINIMIZED, 0},
-        {WM_SIZE, SIZE_RESTORED, MAKELPARAM(1024, 700)},
-        {WM_ACTIVATEAPP, FALSE, 0},
-        {WM_ACTIVATEAPP, TRUE, 0},
-        {WM_CLOSE, 0, 0},
+    // A step feeds one event, or lets time pass on the timers' clock; the game's loop
+    // runs after each.
+    struct Step {
+        SDL_Event event;
+        DWORD wait;
     };
-    ASSERT_EQ(std::size(expected), picked.size());
-    for (size_t index = 0; index < picked.size(); ++index) {
-        SCOPED_TRACE(index);
-        EXPECT_EQ(expected[index].message, picked[index].message);
-        EXPECT_EQ(expected[index].wParam, picked[index].wParam);
-        EXPECT_EQ(expected[index].lParam, picked[index].lParam);
+    const auto windowEvent = [this](Uint8 what, int data1 = 0, int data2 = 0) {
+        Step step = {};
+        step.event.type = SDL_WINDOWEVENT;
+        step.event.window.windowID = Id();
+        step.event.window.event = what;
+        step.event.window.data1 = data1;
+        step.event.window.data2 = data2;
+        return step;
+    };
+    const auto motion = [this](int x, int y) {
+        Step step = {};
+        step.event.type = SDL_MOUSEMOTION;
+        step.event.motion.windowID = Id();
+        step.event.motion.x = x;
+        step.event.motion.y = y;
+        return step;
+    };
+    const auto application = [](Uint32 type) {
+        Step step = {};
+        step.event.type = type;
+        return step;
+    };
+    const auto wait = [](DWORD milliseconds) {
+        Step step = {};
+        step.wait = milliseconds;
+        return step;
+    };
+    const DWORD settle = PLATFORM_SIZEMOVE_SETTLE_MS;
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<Expected> expected;
+    };
+    // The rows run in order on one window of 800 x 600 at (0, 0).
+    const Row rows[] = {
+        {"a resize opens the size-move loop, which ends once the window stays put",
+         {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 700), wait(settle - 1), wait(1)},
+         {{WM_ENTERSIZEMOVE, 0, 0},
+          {WM_SIZE, SIZE_RESTORED, MAKELPARAM(1024, 700)},
+          {WM_EXITSIZEMOVE, 0, 0}}},
+        {"the same size again is no news",
+         {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 700)},
+         {}},
+        {"a drag of moves and resizes is one loop",
+         {windowEvent(SDL_WINDOWEVENT_MOVED, 30, 20), wait(settle / 2),
+          windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 900, 650), wait(settle / 2),
+          windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 850, 640), wait(settle)},
+         {{WM_ENTERSIZEMOVE, 0, 0},
+          {WM_MOVE, 0, MAKELPARAM(30, 20)},
+          {WM_SIZE, SIZE_RESTORED, MAKELPARAM(900, 650)},
+          {WM_SIZE, SIZE_RESTORED, MAKELPARAM(850, 640)},
+          {WM_EXITSIZEMOVE, 0, 0}}},
+        {"minimise and restore are no size-move loop",
+         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED),
+          wait(settle)},
+         {{WM_SIZE, SIZE_MINIMIZED, 0}, {WM_SIZE, SIZE_RESTORED, MAKELPARAM(850, 640)}}},
+        {"focus leaves and comes back",
+         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {{WM_ACTIVATEAPP, FALSE, 0}, {WM_ACTIVATEAPP, TRUE, 0}}},
+        {"a move over the client area is hit-tested in screen coordinates",
+         {motion(10, 20)},
+         {{WM_NCHITTEST, 0, MAKELPARAM(40, 40)},
+          {WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)},
+          {WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)}}},
+        {"a move beyond the window (a grabbed pointer) is no client move",
+         {motion(900, 20)},
+         {{WM_NCHITTEST, 0, MAKELPARAM(930, 40)},
+          {WM_SETCURSOR, 0, MAKELPARAM(HTNOWHERE, WM_MOUSEMOVE)},
+          {WM_NCMOUSEMOVE, HTNOWHERE, MAKELPARAM(930, 40)}}},
+        {"going to the background and back is suspend and resume",
+         {application(SDL_APP_WILLENTERBACKGROUND), application(SDL_APP_DIDENTERFOREGROUND)},
+         {{WM_POWERBROADCAST, PBT_APMSUSPEND, 0}, {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0}}},
+        {"the close box", {windowEvent(SDL_WINDOWEVENT_CLOSE)}, {{WM_CLOSE, 0, 0}}},
+    };
+    const UINT watched[] = {WM_SIZE,        WM_MOVE,        WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE,
+                            WM_ACTIVATEAPP, WM_CLOSE,       WM_NCHITTEST,     WM_SETCURSOR,
+                            WM_MOUSEMOVE,   WM_NCMOUSEMOVE, WM_POWERBROADCAST};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gReceived.clear();
+        for (const Step& step : row.steps) {
+            if (step.wait)
+                gFakeNow += step.wait;
+            else
+                SdlEvents_Dispatch(step.event);
+            RunLoop();
+        }
+        std::vector<Received> picked;
+        for (const Received& received : gReceived)
+            if (std::find(std::begin(watched), std::end(watched), received.message) !=
+                std::end(watched))
+                picked.push_back(received);
+        ASSERT_EQ(row.expected.size(), picked.size());
+        for (size_t index = 0; index < picked.size(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(row.expected[index].message, picked[index].message);
+            // WM_SETCURSOR's wParam is the window itself.
+            if (picked[index].message != WM_SETCURSOR) {
+                EXPECT_EQ(row.expected[index].wParam, picked[index].wParam);
+            }
+            EXPECT_EQ(row.expected[index].lParam, picked[index].lParam);
+        }
     }
     // DefWindowProcA destroyed the window on WM_CLOSE.
     EXPECT_FALSE(IsWindow(window));
     window = nullptr;
+}
+
+TEST_F(WindowMessages, ClassIconAndBrushGoToTheWindowAndEraseItWhenShown) {
+    HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(IDI_TILTORA));
+    ASSERT_NE(nullptr, icon);
+    HBRUSH brush = CreateSolidBrush(RGB(237, 157, 84));
+    ASSERT_NE(nullptr, brush);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = RecordingProc;
+    windowClass.hIcon = icon;
+    windowClass.hbrBackground = brush;
+    windowClass.lpszClassName = "Tiltora Brush Test WndClass";
+    static bool registered = false; // kept: it shares the fixture window's procedure
+    if (!registered) {
+        ASSERT_NE(0, RegisterClassA(&windowClass));
+        registered = true;
+    }
+    const auto erases = [] {
+        std::vector<LRESULT> answers;
+        for (const Received& received : gReceived)
+            if (received.message == WM_ERASEBKGND)
+                answers.push_back(received.answer);
+        return answers;
+    };
+    gReceived.clear();
+    HWND painted = CreateWindowExA(0, windowClass.lpszClassName, "Tiltora", 0x90CE0000, 0, 0, 800,
+                                   600, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, painted);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(icon), GetClassLongPtrA(painted, GCLP_HICON));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(brush), GetClassLongPtrA(painted, GCLP_HBRBACKGROUND));
+    EXPECT_EQ(icon, Window_Find(painted)->icon); // what the SDL window shows
+    // Shown at creation: erased at once, before any WM_PAINT, with the brush.
+    ASSERT_EQ(std::vector<LRESULT>{TRUE}, erases());
+    EXPECT_TRUE(Only({WM_PAINT}).empty());
+
+    struct Case {
+        const char* name;
+        int show;
+        bool deleteBrushFirst;
+        std::vector<LRESULT> answers;
+    };
+    const Case cases[] = {
+        {"shown again", SW_SHOW, false, {TRUE}},
+        {"shown minimised: nothing to erase", SW_SHOWMINIMIZED, false, {}},
+        {"the brush is gone: nothing is filled", SW_SHOW, true, {FALSE}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ShowWindow(painted, SW_HIDE);
+        if (test.deleteBrushFirst) {
+            EXPECT_TRUE(DeleteObject(brush));
+        }
+        gReceived.clear();
+        ShowWindow(painted, test.show);
+        EXPECT_EQ(test.answers, erases());
+    }
+    // A window without a class brush is not erased by the default handling.
+    gReceived.clear();
+    ShowWindow(window, SW_HIDE);
+    ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(std::vector<LRESULT>{FALSE}, erases());
+    EXPECT_TRUE(DestroyWindow(painted));
 }
 
 TEST_F(WindowMessages, MouseMessagesCarryClientPositionAndButtons) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -231,6 +232,192 @@ TEST_F(RegistryTest, UnwritableConfigFolderFailsTheCreate) {
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(key, nullptr);
+}
+
+// --- The hardware description -------------------------------------------------------------
+
+const char kProcessorKey[] = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+
+// Two processors as an x86 machine lists them, the second of another maker and without a
+// clock; then a block that describes no processor.
+const char kCpuInfo[] = "processor\t: 0\n"
+                        "vendor_id\t: GenuineIntel\n"
+                        "cpu family\t: 6\n"
+                        "model\t\t: 158\n"
+                        "model name\t:   Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz  \n"
+                        "stepping\t: 10\n"
+                        "cpu MHz\t\t: 3191.998\n"
+                        "\n"
+                        "processor\t: 1\n"
+                        "vendor_id\t: AuthenticAMD\n"
+                        "cpu family\t: 23\n"
+                        "model\t\t: 113\n"
+                        "model name\t: AMD Ryzen 5 3600 6-Core Processor\n"
+                        "stepping\t: 0\n"
+                        "\n"
+                        "Hardware\t: something else\n";
+
+std::string TextValue(HKEY key, const char* name, LSTATUS* status) {
+    char text[256] = {};
+    DWORD type = REG_NONE, size = sizeof(text);
+    *status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text), &size);
+    if (*status != ERROR_SUCCESS)
+        return std::string();
+    EXPECT_EQ(REG_SZ, type);
+    EXPECT_EQ(std::strlen(text) + 1, size); // the terminator is part of the value
+    return text;
+}
+
+class HardwareKeyTest : public RegistryTest {
+protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        const std::string file = scratch.File("cpuinfo");
+        testsupport::WriteFileBytes(
+            file, std::vector<uint8_t>(kCpuInfo, kCpuInfo + sizeof(kCpuInfo) - 1));
+        Platform_SetCpuInfoPath(file.c_str());
+    }
+    void TearDown() override {
+        Platform_SetCpuInfoPath(nullptr);
+        RegistryTest::TearDown();
+    }
+};
+
+TEST_F(HardwareKeyTest, ProcessorKeysHoldWhatCpuInfoSays) {
+    struct Row {
+        const char* key;
+        const char* name;
+        const char* vendor;
+        const char* identifier;
+        DWORD mhz; // 0: no clock value
+    };
+    const Row rows[] = {
+        {"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+         "  Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz  ", "GenuineIntel",
+         "Intel64 Family 6 Model 158 Stepping 10", 3192},
+        {"hardware\\description\\system\\centralprocessor\\1", "AMD Ryzen 5 3600 6-Core Processor",
+         "AuthenticAMD", "AMD64 Family 23 Model 113 Stepping 0", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, row.key, 0, KEY_READ, &key));
+        LSTATUS status;
+        EXPECT_EQ(row.name, TextValue(key, "ProcessorNameString", &status));
+        EXPECT_EQ(row.vendor, TextValue(key, "VendorIdentifier", &status));
+        EXPECT_EQ(row.identifier, TextValue(key, "Identifier", &status));
+        DWORD mhz = 0, type = REG_NONE, size = sizeof(mhz);
+        status = RegQueryValueExA(key, "~Mhz", nullptr, &type, reinterpret_cast<LPBYTE>(&mhz),
+                                  &size); // names compare without case
+        if (row.mhz) {
+            ASSERT_EQ(ERROR_SUCCESS, status);
+            EXPECT_EQ(REG_DWORD, type);
+            EXPECT_EQ(row.mhz, mhz);
+        } else {
+            EXPECT_EQ(ERROR_FILE_NOT_FOUND, status);
+        }
+        EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
+    }
+}
+
+TEST_F(HardwareKeyTest, TheDescriptionIsReadOnlyAndHoldsOnlyItsKeys) {
+    struct Row {
+        const char* name;
+        const char* key;
+        REGSAM access;
+        LSTATUS open;   // RegOpenKeyExA
+        LSTATUS create; // RegCreateKeyExA
+    };
+    const Row rows[] = {
+        {"a processor, to read", kProcessorKey, KEY_READ, ERROR_SUCCESS, ERROR_SUCCESS},
+        {"a processor, to write", kProcessorKey, KEY_ALL_ACCESS, ERROR_ACCESS_DENIED,
+         ERROR_ACCESS_DENIED},
+        {"the keys above it", "HARDWARE\\DESCRIPTION\\System", KEY_READ, ERROR_SUCCESS,
+         ERROR_SUCCESS},
+        {"no third processor", "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\2", KEY_READ,
+         ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED},
+        {"a number with a leading zero", "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\01",
+         KEY_READ, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED},
+        {"another hardware key", "HARDWARE\\DEVICEMAP", KEY_READ, ERROR_FILE_NOT_FOUND,
+         ERROR_ACCESS_DENIED},
+        {"below a processor", "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0\\x", KEY_READ,
+         ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HKEY key = nullptr;
+        EXPECT_EQ(row.open, RegOpenKeyExA(HKEY_LOCAL_MACHINE, row.key, 0, row.access, &key));
+        if (key)
+            RegCloseKey(key);
+        key = nullptr;
+        DWORD disposition = 0;
+        EXPECT_EQ(row.create,
+                  RegCreateKeyExA(HKEY_LOCAL_MACHINE, row.key, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  row.access, nullptr, &key, &disposition));
+        if (key) {
+            EXPECT_EQ(REG_OPENED_EXISTING_KEY, disposition);
+            const DWORD value = 1;
+            EXPECT_EQ(ERROR_ACCESS_DENIED,
+                      RegSetValueExA(key, "x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                     sizeof(value)));
+            RegCloseKey(key);
+        }
+    }
+    // The same path under another root is an ordinary key, and no file was made for any of
+    // the above.
+    EXPECT_FALSE(fs::exists(scratch.path() + "/HARDWARE"));
+    HKEY key = nullptr;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+              RegOpenKeyExA(HKEY_CURRENT_USER, kProcessorKey, 0, KEY_READ, &key));
+}
+
+TEST_F(RegistryTest, OpenFindsOnlyKeysThatExist) {
+    HKEY key = nullptr;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_CURRENT_USER, kGameKey, 0, KEY_READ, &key));
+    EXPECT_EQ(nullptr, key);
+    EXPECT_FALSE(fs::exists(GameKeyFile("HKEY_CURRENT_USER")));
+    HKEY created = Open(HKEY_CURRENT_USER, kGameKey);
+    const DWORD written = 7;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(created, "gid", 0, REG_DWORD,
+                                            reinterpret_cast<const BYTE*>(&written), 4));
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kGameKey, 0, KEY_READ, &key));
+    DWORD read = 0, size = sizeof(read);
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "gid", nullptr, nullptr,
+                                              reinterpret_cast<LPBYTE>(&read), &size));
+    EXPECT_EQ(written, read);
+    EXPECT_EQ(ERROR_ACCESS_DENIED,
+              RegSetValueExA(key, "gid", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&written), 4));
+    EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER,
+              RegOpenKeyExA(HKEY_CURRENT_USER, kGameKey, 1, KEY_READ, &key));
+}
+
+TEST(HardwareKey, ProcessorNameIsTheMachinesOwn) {
+    // What this machine's /proc/cpuinfo calls its first processor.
+    FILE* cpuinfo = std::fopen("/proc/cpuinfo", "r");
+    if (!cpuinfo)
+        GTEST_SKIP() << "no /proc/cpuinfo";
+    std::string modelName;
+    char line[1024];
+    while (modelName.empty() && std::fgets(line, sizeof(line), cpuinfo)) {
+        const std::string text = line;
+        if (text.compare(0, 10, "model name") == 0 && text.find(':') != std::string::npos) {
+            modelName = text.substr(text.find(':') + 1);
+            if (!modelName.empty() && modelName[0] == ' ')
+                modelName.erase(0, 1);
+            while (!modelName.empty() && modelName.back() == '\n')
+                modelName.pop_back();
+        }
+    }
+    std::fclose(cpuinfo);
+    if (modelName.empty())
+        GTEST_SKIP() << "/proc/cpuinfo names no model";
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProcessorKey, 0, KEY_READ, &key));
+    LSTATUS status;
+    EXPECT_EQ(modelName, TextValue(key, "ProcessorNameString", &status));
+    EXPECT_EQ(ERROR_SUCCESS, status);
+    RegCloseKey(key);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The window layer on a real video driver (Xvfb, or SDL's offscreen driver when there is
 // no display): a game window and a dialog drawn and clicked.
 #include "platform/dialogs.h"
+#include "platform/gdi.h"
 #include "platform/sdlwindow.h"
 #include "platform/window.h"
 #include "resources/resource.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -68,12 +70,75 @@ TEST_F(RealVideo, GameWindowIsAnOpenGlWindowWithItsClientSize) {
     EXPECT_TRUE(UnregisterClassA(windowClass.lpszClassName, nullptr));
 }
 
+std::vector<LRESULT> gErases; // DefWindowProcA's answers to WM_ERASEBKGND
+
+LRESULT ErasingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT answer = DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_ERASEBKGND)
+        gErases.push_back(answer);
+    return answer;
+}
+
+SDL_Color PixelAt(SDL_Surface* surface, int x, int y) {
+    SDL_LockSurface(surface);
+    Uint32 pixel = 0;
+    SDL_memcpy(&pixel,
+               static_cast<const Uint8*>(surface->pixels) + y * surface->pitch +
+                   x * surface->format->BytesPerPixel,
+               surface->format->BytesPerPixel);
+    SDL_UnlockSurface(surface);
+    SDL_Color colour = {0, 0, 0, 255};
+    SDL_GetRGB(pixel, surface->format, &colour.r, &colour.g, &colour.b);
+    return colour;
+}
+
+TEST_F(RealVideo, ClassBrushFillsTheWindowUntilTheDeviceDrawsIntoIt) {
+    HBRUSH brush = CreateSolidBrush(RGB(237, 157, 84));
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ErasingProc;
+    windowClass.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(IDI_TILTORA));
+    windowClass.hbrBackground = brush;
+    windowClass.lpszClassName = "Tiltora GL Brush WndClass";
+    ASSERT_NE(0, RegisterClassA(&windowClass));
+    gErases.clear();
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Tiltora", 0x90CE0000, 0, 0, 800,
+                                  600, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(std::vector<LRESULT>{TRUE}, gErases);
+    SDL_Window* sdl = Platform_SdlWindowFromHwnd(window);
+    ASSERT_NE(nullptr, sdl);
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl);
+    ASSERT_NE(nullptr, surface);
+    const POINT probes[] = {{0, 0}, {400, 300}, {799, 599}};
+    for (const POINT& probe : probes) {
+        const SDL_Color colour = PixelAt(surface, probe.x, probe.y);
+        EXPECT_EQ(237, colour.r) << probe.x;
+        EXPECT_EQ(157, colour.g) << probe.x;
+        EXPECT_EQ(84, colour.b) << probe.x;
+    }
+    // Once an OpenGL context (the device's) is current on the window, its frames are what
+    // the window shows: showing it again erases nothing.
+    SDL_GLContext context = SDL_GL_CreateContext(sdl);
+    if (context) {
+        gErases.clear();
+        ShowWindow(window, SW_HIDE);
+        ShowWindow(window, SW_SHOW);
+        EXPECT_EQ(std::vector<LRESULT>{FALSE}, gErases);
+        SDL_GL_MakeCurrent(sdl, nullptr);
+        SDL_GL_DeleteContext(context);
+    }
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_TRUE(UnregisterClassA(windowClass.lpszClassName, nullptr));
+    DeleteObject(brush);
+}
+
 struct ShownDialog {
     int passes = 0;
     bool clickSent = false;
     int barPixels = 0;  // pixels of the bar's fill colour in its left half
     int textPixels = 0; // dark pixels in the error text
     int rightBarPixels = 0;
+    int iconPixels = 0; // pixels of the board's orange in the icon's corner
 };
 ShownDialog gShown;
 
@@ -118,6 +183,10 @@ bool IsDark(Uint8 r, Uint8 g, Uint8 b) {
     return r < 100 && g < 100 && b < 100;
 }
 
+bool IsBoardOrange(Uint8 r, Uint8 g, Uint8 b) {
+    return r > 200 && g > 120 && g < 190 && b < 120;
+}
+
 void LookThenClick(HWND dialog) {
     if (++gShown.passes < 3 || gShown.clickSent)
         return;
@@ -134,6 +203,8 @@ void LookThenClick(HWND dialog) {
     gShown.rightBarPixels =
         CountPixels(surface, {middle + 2, bar.top, bar.right, bar.bottom}, IsBarFill);
     gShown.textPixels = CountPixels(surface, text, IsDark);
+    // Icon 106 stands in the top-left corner, at (7, 7) dialog units.
+    gShown.iconPixels = CountPixels(surface, {0, 0, 48, 48}, IsBoardOrange);
 
     // A real click on Exit: press and release inside the button.
     const int x = (exitButton.left + exitButton.right) / 2;
@@ -163,6 +234,7 @@ TEST_F(RealVideo, ErrorReportDialogDrawsAndEndsOnAClick) {
     EXPECT_GT(gShown.barPixels, 100);    // half the bar is filled ...
     EXPECT_EQ(0, gShown.rightBarPixels); // ... and only half
     EXPECT_GT(gShown.textPixels, 50);    // the error text is drawn
+    EXPECT_GT(gShown.iconPixels, 100);   // and the icon
 }
 
 } // namespace

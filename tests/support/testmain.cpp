@@ -1,0 +1,37 @@
+// The main of every test program. A test that reaches a message box or a modal dialog it
+// did not ask for (a fatal-error report, say) would wait for a click that never comes;
+// here that becomes a failure of the test, and the box or dialog is answered at once.
+// Tests that show boxes or dialogs on purpose install their own hooks over these.
+#include "platform/dialogs.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int UnexpectedMessageBox(HWND, const char* text, const char* caption, UINT) {
+    ADD_FAILURE() << "unexpected message box \"" << (caption ? caption : "")
+                  << "\": " << (text ? text : "");
+    return IDOK;
+}
+
+void UnexpectedDialog(HWND dialog) {
+    ADD_FAILURE() << "unexpected modal dialog";
+    EndDialog(dialog, IDCANCEL);
+}
+
+// Put back before every test, since tests that install their own hooks remove them after.
+class DefaultHooks : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        Platform_SetMessageBoxHook(UnexpectedMessageBox);
+        Platform_SetDialogLoopHook(UnexpectedDialog);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DefaultHooks);
+    return RUN_ALL_TESTS();
+}
