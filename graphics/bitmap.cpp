@@ -49,12 +49,25 @@ bool Image_ReadFile(const char* path, std::vector<uint8_t>* bytes) {
     return ok;
 }
 
+Bitmap::Bitmap() {
+    SetName("Bitmap");
+}
+
 Bitmap::~Bitmap() {
-    if (pixels || palette)
+    // Release (which also ends the registry part) runs when the device state is not 0;
+    // a bitmap filled by Allocate has state 0 and still owns its pixels.
+    if (deviceState != RESOURCE_STATE_NONE)
         Release();
+    else
+        FreePixels();
 }
 
 void Bitmap::Release() {
+    FreePixels();
+    CDeviceResource::Release();
+}
+
+void Bitmap::FreePixels() {
     MemTrack_Free(pixels);
     MemTrack_Free(palette);
     pixels = nullptr;
@@ -67,7 +80,6 @@ void Bitmap::Release() {
     bitsPerPixel = bytesPerPixel = 0;
     format = D3DFMT_UNKNOWN;
     formatRecord = nullptr;
-    deviceState = 0;
 }
 
 void Bitmap::SetFormat(D3DFORMAT newFormat) {
@@ -79,7 +91,7 @@ uint8_t* Bitmap::Allocate(uint32_t newWidth, uint32_t newHeight, D3DFORMAT newFo
     if (pixels && !ddsPixels && !palette && newWidth == width && newHeight == height &&
         newFormat == format)
         return pixels;
-    Release();
+    FreePixels();
     const PixelFormatInfo* record = PixelFormat_Find(newFormat);
     const uint64_t bytes =
         static_cast<uint64_t>(newWidth) * newHeight * (record ? record->bitsPerPixel / 8 : 0);
@@ -193,6 +205,7 @@ HRESULT Bitmap::Load(const char* path) {
     const char* dot = path ? std::strrchr(path, '.') : nullptr;
     if (!dot)
         return E_NOTIMPL;
+    BeginCreate();
     HRESULT result = E_NOTIMPL;
     if (SameExtension(dot, ".dds"))
         result = LoadDDS(path);
@@ -205,9 +218,10 @@ HRESULT Bitmap::Load(const char* path) {
     else if (SameExtension(dot, ".bmp"))
         result = LoadBMP(path);
     if (result < 0) {
-        Release();
+        FreePixels();
+        CreateDeviceObjects(0);
         return result;
     }
-    deviceState = 1;
+    CreateDeviceObjects(1);
     return S_OK;
 }

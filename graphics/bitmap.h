@@ -3,28 +3,28 @@
 // texture or surface format through A8R8G8B8. Textures and images keep one as the
 // source they are refilled from after a device reset.
 //
-// Bitmap stands alone for now: once the device-resource registry exists it derives from
-// CDeviceResource (name "Bitmap", no device objects) and Load frames its reader with
-// BeginCreate / CreateDeviceObjects. Until then deviceState mirrors what the registry
-// would hold: 1 after a successful load, 0 otherwise.
+// Bitmap is a device resource without device objects: Load frames its reader with
+// BeginCreate / CreateDeviceObjects, so a bitmap read while a texture or an image is
+// being created belongs to it and is released with it. Its device state is 1 after a
+// successful load (it stays listed) and 0 after a failed one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/deviceresource.h"
 #include "graphics/pixelformat.h"
 #include "platform/win32.h"
 
 class ImageReader;
 
-class Bitmap {
+class Bitmap : public CDeviceResource {
 public:
     static constexpr uint32_t kDdsHeaderSize = 124;
     static constexpr uint32_t kPaletteSize = 256;
     // Readers refuse larger images; no device of the game takes textures this large.
     static constexpr uint32_t kMaxDimension = 16384;
 
-    uint32_t deviceState = 0;
     uint8_t* pixels = nullptr;    // rows top first (tracked heap), 4 spare bytes; DDS: the file
     uint8_t* ddsPixels = nullptr; // level 0 of a DDS file image, else null
     uint8_t ddsHeader[kDdsHeaderSize] = {};
@@ -43,13 +43,11 @@ public:
     D3DFORMAT format = D3DFMT_UNKNOWN;
     const PixelFormatInfo* formatRecord = nullptr;
 
-    Bitmap() = default;
-    ~Bitmap();
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
+    Bitmap();
+    ~Bitmap() override;
 
-    // Frees pixels and palette; the bitmap is empty afterwards.
-    void Release();
+    // Frees pixels and palette (the bitmap is empty afterwards), then the base Release.
+    void Release() override;
 
     // Picks the reader by the extension (without case): dds, tga, jpg, ps2t, bmp.
     // E_NOTIMPL without or with another extension; E_FAIL when the file cannot be
@@ -93,6 +91,9 @@ public:
     uint32_t DdsLevelCount() const { return ddsLevels_; }
 
 private:
+    // Frees pixels and palette without touching the device state: the readers start from
+    // an empty bitmap inside a creation.
+    void FreePixels();
     HRESULT ReadTrueColourTGA(ImageReader& reader, uint32_t imageType, uint32_t depth,
                               uint32_t descriptor, uint32_t imageWidth, uint32_t imageHeight);
     void SetFormat(D3DFORMAT newFormat);

@@ -15,7 +15,7 @@ constexpr uint32_t kLeastInfoBytes = 20; // up to and including the compression 
 } // namespace
 
 HRESULT Bitmap::LoadBMPFromBytes(const uint8_t* data, size_t size) {
-    Release();
+    FreePixels();
     ImageReader reader(data, size);
     uint32_t magic = 0, fileSize = 0, reserved = 0, pixelOffset = 0;
     if (!reader.U16(&magic) || magic != 0x4D42 || !reader.U32(&fileSize) ||
@@ -50,7 +50,7 @@ HRESULT Bitmap::LoadBMPFromBytes(const uint8_t* data, size_t size) {
     if (bitCount == 8) {
         palette = static_cast<uint32_t*>(MemTrack_Alloc(kPaletteSize * sizeof(uint32_t)));
         if (!palette) {
-            Release();
+            FreePixels();
             return E_FAIL;
         }
         paletteSize = kPaletteSize;
@@ -72,7 +72,7 @@ HRESULT Bitmap::LoadBMPFromBytes(const uint8_t* data, size_t size) {
 HRESULT Bitmap::LoadBMP(const char* path) {
     std::vector<uint8_t> bytes;
     if (!Image_ReadFile(path, &bytes)) {
-        Release();
+        FreePixels();
         return E_FAIL;
     }
     return LoadBMPFromBytes(bytes.data(), bytes.size());

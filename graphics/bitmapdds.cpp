@@ -20,7 +20,7 @@ constexpr uint32_t kRgbBitCountOffset = 88;
 } // namespace
 
 HRESULT Bitmap::LoadDDSFromBytes(const uint8_t* data, size_t size) {
-    Release();
+    FreePixels();
     if (!data || size < kLevelZeroOffset)
         return E_FAIL;
     const uint32_t imageWidth = ReadLE32(data + kWidthOffset);
@@ -69,7 +69,7 @@ HRESULT Bitmap::LoadDDSFromBytes(const uint8_t* data, size_t size) {
 HRESULT Bitmap::LoadDDS(const char* path) {
     std::vector<uint8_t> bytes;
     if (!Image_ReadFile(path, &bytes)) {
-        Release();
+        FreePixels();
         return E_FAIL;
     }
     return LoadDDSFromBytes(bytes.data(), bytes.size());

@@ -7,7 +7,7 @@
 #include "graphics/jpegstream.h"
 
 HRESULT Bitmap::LoadJPG(const char* path) {
-    Release();
+    FreePixels();
     CVFile* file = gFileSystem.Open(path, "rb");
     if (!file)
         return E_FAIL;
@@ -20,7 +20,7 @@ HRESULT Bitmap::LoadJPG(const char* path) {
         !Allocate(static_cast<uint32_t>(decoder->width), static_cast<uint32_t>(decoder->height),
                   D3DFMT_R8G8B8)) {
         decoder->Close();
-        Release();
+        FreePixels();
         return E_FAIL;
     }
 
@@ -49,7 +49,7 @@ HRESULT Bitmap::LoadJPG(const char* path) {
     error = decoder->errorCode;
     decoder->Close();
     if (error != 0) {
-        Release();
+        FreePixels();
         return E_FAIL;
     }
     return S_OK;

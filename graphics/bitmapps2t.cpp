@@ -36,7 +36,7 @@ D3DFORMAT FormatFromCode(uint32_t code) {
 } // namespace
 
 HRESULT Bitmap::LoadPS2TFromBytes(const uint8_t* data, size_t size) {
-    Release();
+    FreePixels();
     ImageReader reader(data, size);
     bool haveHeader = false;
     uint32_t imageWidth = 0, imageHeight = 0, fileBits = 0;
@@ -76,7 +76,7 @@ HRESULT Bitmap::LoadPS2TFromBytes(const uint8_t* data, size_t size) {
 HRESULT Bitmap::LoadPS2T(const char* path) {
     std::vector<uint8_t> bytes;
     if (!Image_ReadFile(path, &bytes)) {
-        Release();
+        FreePixels();
         return E_FAIL;
     }
     return LoadPS2TFromBytes(bytes.data(), bytes.size());

@@ -67,7 +67,7 @@ HRESULT Bitmap::ReadTrueColourTGA(ImageReader& reader, uint32_t imageType, uint3
     if (imageBytes > mostBytes || imageWidth > kMaxDimension || imageHeight > kMaxDimension)
         return E_FAIL;
 
-    Release();
+    FreePixels();
     pixels = static_cast<uint8_t*>(MemTrack_Alloc(static_cast<size_t>(imageBytes) + 4));
     if (!pixels)
         return E_FAIL;
@@ -113,7 +113,7 @@ HRESULT Bitmap::ReadTrueColourTGA(ImageReader& reader, uint32_t imageType, uint3
 }
 
 HRESULT Bitmap::LoadTGAFromBytes(const uint8_t* data, size_t size) {
-    Release();
+    FreePixels();
     ImageReader reader(data, size);
     TgaHeader header = {};
     if (!ReadHeader(reader, &header))
@@ -143,12 +143,12 @@ HRESULT Bitmap::LoadTGAFromBytes(const uint8_t* data, size_t size) {
                                    header.width, header.height);
     }
     if (result < 0)
-        Release();
+        FreePixels();
     return result;
 }
 
 HRESULT Bitmap::LoadTGAFromMemory(const uint8_t* data, uint32_t size) {
-    Release();
+    FreePixels();
     if (!data || size < kTgaHeaderSize)
         return E_FAIL;
     ImageReader reader(data, size);
@@ -158,7 +158,7 @@ HRESULT Bitmap::LoadTGAFromMemory(const uint8_t* data, uint32_t size) {
     const HRESULT result =
         ReadTrueColourTGA(reader, 2, header.depth, header.descriptor, header.width, header.height);
     if (result < 0)
-        Release();
+        FreePixels();
     return result;
 }
 
@@ -170,7 +170,7 @@ HRESULT Bitmap::LoadFromMemory(const uint8_t* data, uint32_t size) {
 HRESULT Bitmap::LoadTGA(const char* path) {
     std::vector<uint8_t> bytes;
     if (!Image_ReadFile(path, &bytes)) {
-        Release();
+        FreePixels();
         return E_FAIL;
     }
     return LoadTGAFromBytes(bytes.data(), bytes.size());

@@ -1,7 +1,9 @@
 #include "graphics/matstack.h"
 
+#include "core/appstate.h"
 #include "core/memtrack.h"
 #include "graphics/simmath.h"
+#include "platform/d3d8.h"
 
 #include <cmath>
 #include <cstring>
@@ -219,6 +221,20 @@ void Camera_SetDeviceHooks(const SCameraDeviceHooks* hooks) {
         gDeviceHooks = *hooks;
     else
         gDeviceHooks = SCameraDeviceHooks{nullptr, nullptr};
+}
+
+void Camera_UseGameDevice() {
+    static const SCameraDeviceHooks toGameDevice = {
+        [](D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+            if (gD3DDevice)
+                gD3DDevice->SetTransform(state, matrix);
+        },
+        [](const D3DVIEWPORT8* viewport) {
+            if (gD3DDevice)
+                gD3DDevice->SetViewport(viewport);
+        },
+    };
+    Camera_SetDeviceHooks(&toGameDevice);
 }
 
 void Camera_SetPerspective(float fovY, float xFactor, float zNear, float zFar) {

@@ -63,6 +63,9 @@ struct SCameraDeviceHooks {
     void (*setViewport)(const D3DVIEWPORT8* viewport);
 };
 void Camera_SetDeviceHooks(const SCameraDeviceHooks* hooks);
+// The hooks that send transforms and viewports to the game's device (gD3DDevice) whenever
+// there is one.
+void Camera_UseGameDevice();
 
 // Left-handed perspective into the current matrix (the caller selects mode 3 and resets
 // it); xFactor is the screen's height / width.

@@ -37,6 +37,9 @@ const char* PixelFormat_GetName(D3DFORMAT format);
 // Fills gSupportedFormats with every table row that `accepts` says yes to, in table
 // order (the device asks for a 32 x 32 managed texture of one level in that format).
 void PixelFormat_ProbeWith(bool (*accepts)(D3DFORMAT format));
+// The probe over the current device (gD3DDevice); the device framework runs it right
+// after it creates the device. Without a device nothing is supported.
+void PixelFormat_ProbeSupported();
 
 // The supported format whose field widths are nearest the wanted format's (alpha
 // counts twice); the earlier format wins a tie; UNKNOWN with nothing supported.

@@ -1,8 +1,13 @@
 // The bitmap fonts and logos the build sets with FreeType (tools/fontmaker), read from the
 // staging folder of the game data the way the game's font loader and TGA reader take
 // them: header and glyph table against the texture, the cells, the baseline, the widths
-// the menus' layouts need, the logos' sizes and borders, and repeatable output. Also
-// writes a contact sheet (artifacts/fonts_contact_sheet.png) of every font and logo.
+// the menus' layouts need, the logos' sizes and borders, and repeatable output; then each
+// font loaded and measured by the game's own CFont. Also writes a contact sheet
+// (artifacts/fonts_contact_sheet.png) of every font and logo.
+#include "graphics/font.h"
+#include "graphics/texture.h"
+#include "tests/graphics/resourcetestdevice.h"
+#include "tests/support/pngwriter.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -597,64 +602,6 @@ void DrawText(SSheet* sheet, const SFont& font, const std::string& text, float x
     }
 }
 
-// PNG with stored (uncompressed) deflate blocks: no compression library needed.
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBE32(std::vector<uint8_t>* out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out->push_back(uint8_t(value >> shift));
-}
-
-void PutChunk(std::vector<uint8_t>* png, const char* type, const std::vector<uint8_t>& data) {
-    PutBE32(png, uint32_t(data.size()));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png->insert(png->end(), body.begin(), body.end());
-    PutBE32(png, Crc32(body.data(), body.size()));
-}
-
-std::vector<uint8_t> EncodePng(const SSheet& sheet) {
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < sheet.height; ++y) {
-        raw.push_back(0); // no filter
-        const uint8_t* row = &sheet.rgb[size_t(y) * sheet.width * 3];
-        raw.insert(raw.end(), row, row + size_t(sheet.width) * 3);
-    }
-    std::vector<uint8_t> zlib = {0x78, 0x01};
-    for (size_t offset = 0; offset < raw.size(); offset += 65535) {
-        const size_t length = std::min<size_t>(65535, raw.size() - offset);
-        zlib.push_back(offset + length == raw.size() ? 1 : 0);
-        zlib.push_back(uint8_t(length));
-        zlib.push_back(uint8_t(length >> 8));
-        zlib.push_back(uint8_t(~length));
-        zlib.push_back(uint8_t(~length >> 8));
-        zlib.insert(zlib.end(), raw.begin() + long(offset), raw.begin() + long(offset + length));
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBE32(&zlib, (b << 16) | a);
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    PutBE32(&header, uint32_t(sheet.width));
-    PutBE32(&header, uint32_t(sheet.height));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
-    PutChunk(&png, "IHDR", header);
-    PutChunk(&png, "IDAT", zlib);
-    PutChunk(&png, "IEND", {});
-    return png;
-}
-
 TEST(FontContactSheet, WritesOnePictureOfEveryFontAndLogo) {
     const SFont big = LoadFont("Tmap/_fontBig.fnt");
     const SFont small = LoadFont("Tmap/_fontSmall.fnt");
@@ -715,10 +662,61 @@ TEST(FontContactSheet, WritesOnePictureOfEveryFontAndLogo) {
     const fs::path folder = fs::current_path() / "artifacts";
     fs::create_directories(folder);
     const std::string path = (folder / "fonts_contact_sheet.png").string();
-    const std::vector<uint8_t> png = EncodePng(sheet);
+    const std::vector<uint8_t> png =
+        testsupport::EncodePngRgb(sheet.width, sheet.height, sheet.rgb);
     testsupport::WriteFileBytes(path, png);
     EXPECT_EQ(ReadFileBytes(path), png) << path;
 }
+
+// ---- Every shipped font loads through the game's font and measures as drawn: the
+// texture beside it at the size the header states, the line height of its cell and gap,
+// and the widths of known texts as the pen walk above gives them.
+class ShippedFontTest : public resourcetest::ResourceDeviceTest,
+                        public ::testing::WithParamInterface<SFontCase> {};
+
+TEST_P(ShippedFontTest, LoadsThroughCFontAndMeasures) {
+    SFont model;
+    std::string why;
+    ASSERT_TRUE(ReadFont(kStage + "/" + GetParam().path, &model, &why)) << why;
+    // The fixture works in a scratch folder; the game's names are relative, and texture
+    // names are at most 63 characters, so the stage is reached relatively too.
+    const std::string path =
+        (fs::relative(kStage, fs::current_path()) / GetParam().path).generic_string();
+    CFont font;
+    ASSERT_EQ(font.Load(path.c_str()), S_OK) << path;
+    ASSERT_NE(font.texture, nullptr) << "no texture beside " << path;
+    EXPECT_EQ(font.texture->width, uint32_t(model.textureWidth));
+    EXPECT_EQ(font.textureWidth, uint32_t(model.textureWidth));
+    EXPECT_EQ(font.textureHeight, uint32_t(model.textureHeight));
+    EXPECT_FLOAT_EQ(font.LineHeight(), model.LineHeight());
+
+    const char* texts[] = {"Play", "Welcome Player One !", "Time:  1:05.250",
+                           "View local/global records"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        SIZE size = {};
+        font.MeasureText(text, &size);
+        EXPECT_GT(size.cx, 0);
+        EXPECT_EQ(size.cx, model.MeasureWidth(text));
+        EXPECT_EQ(size.cy, LONG(std::ceil(model.LineHeight())));
+        EXPECT_FLOAT_EQ(font.TextWidth(text), float(size.cx));
+        // Every character of the text is one glyph of the one draw.
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        Recorder()->ClearCalls();
+        font.PrintAt(10.0f, 10.0f, "%s", text);
+        const std::vector<std::string> draws = Calls("DrawPrimitive(4, 0, ");
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(
+            draws[0].rfind("DrawPrimitive(4, 0, " + std::to_string(2 * std::strlen(text)) + ",", 0),
+            0u)
+            << draws[0];
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+    }
+    font.Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ShippedFontTest, ::testing::ValuesIn(kFonts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

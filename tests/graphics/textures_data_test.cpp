@@ -7,6 +7,7 @@
 // second run of the tool gives the same bytes. Also writes a contact sheet
 // (artifacts/textures_contact_sheet.png and a .txt legend) of every picture.
 #include "graphics/jpegdecoder.h"
+#include "tests/support/pngwriter.h"
 #include "tests/support/testsupport.h"
 #include "tools/texturemaker/skintable.h"
 
@@ -408,71 +409,6 @@ TEST_F(TextureDataTest, TheToolWritesTheSameBytesAgain) {
 
 // ---- Contact sheet ----------------------------------------------------------------
 
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-void PutU32BigEndian(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<uint8_t>(value >> shift));
-    }
-}
-
-void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    PutU32BigEndian(out, static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    PutU32BigEndian(out, Crc32(body.data(), body.size()));
-}
-
-// An RGB PNG whose image data is a zlib stream of stored (uncompressed) deflate blocks.
-std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& rgb) {
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0); // no filter
-        raw.insert(raw.end(), rgb.begin() + static_cast<size_t>(y) * width * 3,
-                   rgb.begin() + static_cast<size_t>(y + 1) * width * 3);
-    }
-    std::vector<uint8_t> zlib = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size() || at == 0;) {
-        const size_t length = std::min<size_t>(65535, raw.size() - at);
-        const bool last = at + length == raw.size();
-        zlib.push_back(last ? 1 : 0);
-        zlib.push_back(static_cast<uint8_t>(length & 0xFF));
-        zlib.push_back(static_cast<uint8_t>(length >> 8));
-        zlib.push_back(static_cast<uint8_t>(~length & 0xFF));
-        zlib.push_back(static_cast<uint8_t>((~length >> 8) & 0xFF));
-        zlib.insert(zlib.end(), raw.begin() + at, raw.begin() + at + length);
-        at += length;
-        if (last) {
-            break;
-        }
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutU32BigEndian(zlib, (b << 16) | a);
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> header;
-    PutU32BigEndian(header, static_cast<uint32_t>(width));
-    PutU32BigEndian(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
-    PngChunk(png, "IHDR", header);
-    PngChunk(png, "IDAT", zlib);
-    PngChunk(png, "IEND", {});
-    return png;
-}
-
 TEST_F(TextureDataTest, WritesAContactSheet) {
     const int cell = 264, columns = 8;
     const int rows = static_cast<int>((made_->size() + columns - 1) / columns);
@@ -505,7 +441,7 @@ TEST_F(TextureDataTest, WritesAContactSheet) {
     const fs::path folder = fs::current_path() / "artifacts";
     fs::create_directories(folder);
     testsupport::WriteFileBytes((folder / "textures_contact_sheet.png").string(),
-                                EncodePng(width, height, sheet));
+                                testsupport::EncodePngRgb(width, height, sheet));
     std::ofstream((folder / "textures_contact_sheet.txt").string()) << legend;
     EXPECT_TRUE(fs::exists(folder / "textures_contact_sheet.png"));
 }
