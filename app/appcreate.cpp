@@ -5,14 +5,19 @@
 #include "core/dxloader.h"
 #include "core/options.h"
 #include "core/trace.h"
+#include "graphics/deviceresource.h"
 #include "graphics/matstack.h"
+#include "platform/gdi.h"
 #include "platform/threads.h"
+#include "resources/resource.h"
 
 #include <cstring>
 
 namespace {
 
 int gCleanupDone = 0;
+// The window class's background brush; the class keeps it for the whole run.
+HBRUSH gBackgroundBrush = nullptr;
 
 // Whether a stored window rectangle still lies on the screen (with 16 pixels of slack).
 bool StoredRectOnScreen(const int32_t rect[4]) {
@@ -44,11 +49,14 @@ HRESULT CreateGameWindow(HINSTANCE instance) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = App_WndProc;
     windowClass.hInstance = instance;
-    // The layer offers neither icon resources nor solid brushes: the window gets the
-    // background colour from the device's first clear.
-    windowClass.hIcon = nullptr;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_TILTORA));
     windowClass.hCursor = nullptr;
-    windowClass.hbrBackground = nullptr;
+    // The background colour comes as 0xRRGGBB; a brush takes red in its low byte.
+    if (!gBackgroundBrush)
+        gBackgroundBrush =
+            CreateSolidBrush(RGB((gBackgroundColor >> 16) & 0xFF, (gBackgroundColor >> 8) & 0xFF,
+                                 gBackgroundColor & 0xFF));
+    windowClass.hbrBackground = gBackgroundBrush;
     windowClass.lpszClassName = APP_WINDOW_CLASS;
     RegisterClassA(&windowClass);
 
@@ -125,8 +133,9 @@ HRESULT App_Create(HINSTANCE instance, const char* /*commandLine*/, int fullScre
     GetWindowRect(gHWnd, &gWindowRect);
     GetClientRect(gHWnd, &gClientRect);
 
-    // Seam: the device-resource load scope (Resources_NewScope) comes with the graphics
-    // resource registry.
+    // From here on every resource made with new is owned by the start-up scope, which
+    // App_Cleanup frees; the static ones (texture table, fonts, state members) are not.
+    Resources_NewScope();
     MatStack_Init(64);
     SetTimer(gHWnd, APP_POINTER_TIMER, 20, nullptr);
 
@@ -157,7 +166,7 @@ void App_Cleanup() {
         WaitForSingleObject(mutex, INFINITE);
     if (gD3D) {
         Main_Close();
-        // Seam: Resources_FreeScope(scope, 1) comes with the graphics resource registry.
+        Resources_FreeScope(gDeviceResources.scopeCounter, 1);
         gAppActive = 0;
         gAppReady = 0;
         if (gD3DDevice) {

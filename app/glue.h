@@ -4,7 +4,7 @@
 #include "platform/win32.h"
 
 // The device resources of the graphics code, through the hooks the glue registers with
-// the device framework (unset until the resource registry is part of the build).
+// the device framework.
 void Glue_InvalidateResources();
 void Glue_DeleteResources();
 

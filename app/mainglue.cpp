@@ -7,11 +7,19 @@
 #include "core/options.h"
 #include "core/trace.h"
 #include "core/vfs.h"
+#include "graphics/deviceresource.h"
+#include "graphics/font.h"
+#include "graphics/image.h"
 #include "graphics/matstack.h"
+#include "graphics/pixelformat.h"
+#include "graphics/primitives.h"
+#include "graphics/sprite.h"
+#include "graphics/texture.h"
 #include "inputaudio/controllers.h"
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
+#include "world/gameresources.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -19,8 +27,8 @@
 
 namespace {
 
-// The device framework's hooks into the graphics resources stay unset until the
-// resource registry and the texture-format table are part of the build.
+// The device framework's hooks into the graphics resources: the resource registry and
+// the texture-format probe.
 SDeviceHooks gDeviceHooks = {};
 
 HRESULT CallHook(HRESULT (*hook)()) {
@@ -35,12 +43,6 @@ void ApplyFadeVolumes(float level) {
     Sound_SetSfxVolume(gOptions.soundVolume * level);
     Sound_SetMusicVolume(gOptions.musicVolume * level);
 }
-
-struct SScreenVertex {
-    float x, y, z, rhw;
-    DWORD diffuse;
-};
-static_assert(sizeof(SScreenVertex) == 20, "XYZRHW | DIFFUSE vertex");
 
 const SSettingsBlockHandlers kSoundBlock = {Sound_LoadSettings, Sound_SaveSettings, nullptr};
 
@@ -66,45 +68,7 @@ void Main_ClearScreen(DWORD argb) {
 }
 
 void Main_FillScreen(DWORD argb) {
-    IDirect3DDevice8* d = gD3DDevice;
-    if (!d)
-        return;
-    // Until the sprite module exists the fill is drawn here: one diffuse-only quad of
-    // pre-transformed vertices, the texture stage set to pass the vertex colour through
-    // and put back afterwards.
-    const float right = (float)gScreenWidth, bottom = (float)gScreenHeight;
-    const SScreenVertex quad[4] = {
-        {0.0f, 0.0f, 0.0f, 1.0f, argb},
-        {right, 0.0f, 0.0f, 1.0f, argb},
-        {0.0f, bottom, 0.0f, 1.0f, argb},
-        {right, bottom, 0.0f, 1.0f, argb},
-    };
-    DWORD colorOp = 0, colorArg1 = 0, alphaOp = 0, alphaArg1 = 0, zEnable = 0, blend = 0, cull = 0;
-    d->GetTextureStageState(0, D3DTSS_COLOROP, &colorOp);
-    d->GetTextureStageState(0, D3DTSS_COLORARG1, &colorArg1);
-    d->GetTextureStageState(0, D3DTSS_ALPHAOP, &alphaOp);
-    d->GetTextureStageState(0, D3DTSS_ALPHAARG1, &alphaArg1);
-    d->GetRenderState(D3DRS_ZENABLE, &zEnable);
-    d->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
-    d->GetRenderState(D3DRS_CULLMODE, &cull);
-
-    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-    d->SetRenderState(D3DRS_ZENABLE, FALSE);
-    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SScreenVertex));
-
-    d->SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
-    d->SetTextureStageState(0, D3DTSS_COLORARG1, colorArg1);
-    d->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
-    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, alphaArg1);
-    d->SetRenderState(D3DRS_ZENABLE, zEnable);
-    d->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
-    d->SetRenderState(D3DRS_CULLMODE, cull);
+    Sprite_FillRect(0.0f, 0.0f, (float)gScreenWidth, (float)gScreenHeight, argb);
 }
 
 void Main_RegisterHooks() {
@@ -119,29 +83,38 @@ void Main_RegisterHooks() {
     GameState_SetHooks(stateHooks);
 
     gDeviceHooks = {};
+    gDeviceHooks.initResources = Resources_InitDeviceObjects;
+    gDeviceHooks.restoreResources = Resources_RestoreDeviceObjects;
+    gDeviceHooks.invalidateResources = Resources_InvalidateDeviceObjects;
+    gDeviceHooks.deleteResources = Resources_DeleteDeviceObjects;
+    gDeviceHooks.probePixelFormats = PixelFormat_ProbeSupported;
     gDeviceHooks.restoreMain = Main_RestoreDeviceObjects;
     gDeviceHooks.invalidateMain = Main_InvalidateDeviceObjects;
     gDeviceHooks.setFullScreenLayout = SetFullScreenLayout;
     Device_SetHooks(gDeviceHooks);
 
     Settings_SetBlockHandlers(SETTINGS_BLOCK_SOUND, &kSoundBlock);
+    Camera_UseGameDevice();
+    // The editor's view of outlines as screen bands while A is held.
+    Primitives_SetKeyQuery([](int scanCode) { return gInput.IsKeyDown(scanCode); });
 }
 
 HRESULT Main_RestoreDeviceObjects() {
-    // Seam: the 2D sprite buffer (Sprite_Create) comes with the sprite module.
+    Sprite_Create();
     return 0;
 }
 
 HRESULT Main_InvalidateDeviceObjects() {
-    // Seam: the 2D sprite buffer (Sprite_Release) comes with the sprite module.
+    Sprite_Release();
     return 0;
 }
 
 HRESULT Main_Init() {
-    if (gTextureMemAfter < SMALL_TEXTURE_MEMORY)
-        DebugTrace("texture memory %u: textures are to be limited to 256 x 256\n",
+    if (gTextureMemAfter < SMALL_TEXTURE_MEMORY) {
+        DebugTrace("texture memory %u: textures limited to 256 x 256\n",
                    (unsigned)gTextureMemAfter);
-    // Seam: Texture_SetMaxSize(256) for the case above comes with the texture manager.
+        Texture_SetMaxSize(256, 256);
+    }
 
     // A missing pack and one whose header check fails end start-up alike: without its
     // data the game cannot run.
@@ -159,8 +132,7 @@ HRESULT Main_Init() {
     DllControllers_Init(gOptions.controllerName);
 
     // Seam: the level-update list (UpdateList_Load) comes with the records subsystem.
-    // Seam: the pause image (gPauseImage, a screen-sized render target) comes with the
-    // graphics Image; until then the paused screen has no frozen frame.
+    PauseImage_Create();
 
     if (gStencilBits == 0)
         gOptions.mirror = 0;
@@ -199,10 +171,15 @@ HRESULT Main_RenderPaused() {
     if (gAppHasFocus)
         return 0;
     if (gGameState) {
-        // Seam: the frozen last frame (gPauseImage) and the "PAUSED..." / "Click to
-        // continue!" texts come with the graphics Image and the fonts; the darkening is
-        // drawn already.
+        if (gPauseImage)
+            gPauseImage->Draw(0, 0);
         Main_FillScreen(PAUSED_OVERLAY_COLOUR);
+        const float centreX = (float)gViewRect.width * 0.5f;
+        const float centreY = (float)gViewRect.height * 0.5f;
+        gFontBig.SetAlign(FONT_ALIGN_CENTRE);
+        gFontBig.PrintAt(centreX, centreY - 25.0f, "PAUSED...");
+        gFontBig.PrintAt(centreX, centreY + 25.0f, "Click to continue!");
+        gFontBig.SetAlign(FONT_ALIGN_LEFT);
     } else {
         View_SetLayout(0, gScreenWidth, gScreenHeight);
         Main_ClearScreen(PAUSED_CLEAR_COLOUR);
@@ -213,8 +190,13 @@ HRESULT Main_RenderPaused() {
 void Main_PAUSE() {
     Sound_SetSfxVolume(0.0f);
     Sound_SetMusicVolume(0.0f);
-    // Seam: the last frame is copied into gPauseImage here (BeginScene, the state's
-    // Render, EndScene, CopyRects of the back buffer) once the graphics Image exists.
+    if (!gPauseImage || !gD3DDevice)
+        return;
+    gD3DDevice->BeginScene();
+    if (gGameState)
+        gGameState->Render();
+    gD3DDevice->EndScene();
+    PauseImage_Capture();
 }
 
 void Main_Resume() {
@@ -233,7 +215,7 @@ HRESULT Main_Close() {
     // Seam: GameScene_Release (the shared game-screen and GUI resources) comes with the
     // front end.
     GuiSounds_Free();
-    // Seam: gPauseImage is deleted here once it exists.
+    PauseImage_Delete();
     // Seam: UpdateList_Clear and FreeLevelList come with the records subsystem.
     DllControllers_Close();
     Sound_Close();

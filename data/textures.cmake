@@ -6,7 +6,7 @@ if(NOT TILTORA_FONT_FOLDER)
     set(TILTORA_FONT_FOLDER "/usr/share/fonts/truetype/dejavu")
 endif()
 set(TILTORA_TEXTURE_FILES
-    Levels/tex1.jpg Levels/map1.jpg Levels/TiltoraBack1.jpg
+    Levels/tex1.jpg Levels/map1.jpg Levels/map1.tga Levels/TiltoraBack1.jpg
     Levels/ballSprite.tga Levels/ballMirror.tga
     Levels/tuti01.tga Levels/tuti02.tga Levels/tuti03.tga
     Tmap/finish.tga Tmap/ballShadow.tga Tmap/hole.tga Tmap/spring.tga

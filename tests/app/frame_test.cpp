@@ -67,10 +67,13 @@ protected:
         gStencilBits = 8;
         gGameState = &state;
         gStateSwitchPhase = 0;
+        Main_RestoreDeviceObjects(); // the 2D sprite buffer, as after a device restore
     }
     void TearDown() override {
         D3D8Test_ResetControls();
         gGameState = nullptr;
+        gD3DDevice = device;
+        Main_InvalidateDeviceObjects();
         gD3DDevice = nullptr;
         if (device)
             device->Release();
@@ -139,7 +142,7 @@ TEST_F(FrameTest, PausedScreenWithAStateDarkensWithoutRunningIt) {
     D3D8Record_Recorder(device)->ClearCalls();
     EXPECT_EQ(App_RenderFrame(), 0);
     EXPECT_EQ(state.renders, 0);
-    EXPECT_EQ(CountCalls(device, "DrawPrimitiveUP"), 1);
+    EXPECT_EQ(CountCalls(device, "DrawPrimitive("), 1); // the darkening, one sprite quad
 }
 
 TEST_F(FrameTest, DeviceThatNeedsAResetIsResetInsteadOfDrawn) {

@@ -6,6 +6,8 @@ const std::vector<STextureOutput>& Outputs_All() {
             // Level folder: the fallbacks of the level loader and a second board.
             {"Levels/tex1.jpg", kJpeg, Art_BoardWood},
             {"Levels/map1.jpg", kJpeg, Art_BoardMaple},
+            // The board of a level that names no material.
+            {"Levels/map1.tga", kTga24, Art_BoardMaple},
             {"Levels/TiltoraBack1.jpg", kJpeg, Art_Background},
             {"Levels/ballSprite.tga", kTga32, [] { return Art_Ball(false); }},
             {"Levels/ballMirror.tga", kTga32, [] { return Art_Ball(true); }},
