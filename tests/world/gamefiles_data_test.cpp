@@ -34,9 +34,11 @@ const char* const kDataExtensions[] = {".tga", ".jpg", ".bmp", ".dds", ".ps2t",
                                        ".fnt", ".wav", ".ogg", ".txt"};
 const char* const kPictureExtensions[] = {".tga", ".jpg", ".bmp", ".dds", ".ps2t"};
 
-// Names in the code that are not read from the game folder, each with its reason.
+// Names in the code that this test cannot expand, each with its reason.
 const std::map<std::string, std::string> kNotData = {
-    {"%sIcon.tga", "a level's thumbnail, written by the game beside the level"},
+    {"%sIcon.tga", "a level's icon beside the level, %s being the level's path: the data "
+                   "build renders one for every shipped level (tools/levelicons) and "
+                   "LevelIconsDataTest checks them"},
 };
 
 // Numbered names: the numbers the game fills in.

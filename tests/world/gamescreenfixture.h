@@ -1,45 +1,13 @@
 // The game screen's shared resources in the tests, loaded as the loading screen loads
-// them and freed as shutdown frees them, over whichever device the test made the game's.
+// them and freed as shutdown frees them, over whichever device the test made the game's
+// (tools/renderharness/gamescreen.h).
 #pragma once
 
-#include "core/appstate.h"
-#include "core/device.h"
-#include "graphics/linebatch.h"
-#include "graphics/matstack.h"
-#include "graphics/sharedbuffers.h"
-#include "graphics/sprite.h"
-#include "world/gameresources.h"
-#include "world/level.h"
-#include "world/scene.h"
+#include "tools/renderharness/gamescreen.h"
 
 namespace gamescreentest {
 
-inline void LoadGameScreen() {
-    SharedBuffers_Create();
-    Sprite_Create();
-    LineBatch_LoadTexture();
-    GameTextures_Load(nullptr);
-    ScreenCapture_Create();
-    Game_LoadResources();
-}
-
-// Also lets go of the device: the caller releases it afterwards.
-inline void ReleaseGameScreen() {
-    Level_ReleaseScene();
-    Level_Clear();
-    Game_FreeResources();
-    ScreenCapture_Delete();
-    GameTextures_Release();
-    LineBatch_ReleaseTexture();
-    Sprite_Release();
-    SharedBuffers_Release();
-    Camera_SetDeviceHooks(nullptr);
-    if (gBackBuffer) {
-        gBackBuffer->Release();
-        gBackBuffer = nullptr;
-    }
-    gD3DDevice = nullptr;
-    MatStack_Init(64); // a fresh stack for whatever runs next
-}
+using renderharness::LoadGameScreen;
+using renderharness::ReleaseGameScreen;
 
 } // namespace gamescreentest
