@@ -3,6 +3,8 @@
 # renderer by tools/levelicons (offscreen, Mesa's software renderer) from the level
 # folders and the pack of the game folder. They lie on disk beside the levels, not in the
 # pack. The step runs again when a level, the pack or the tool changes.
+# In a sanitizer build leak checks are off for this step: Mesa's software renderer keeps
+# allocations until the process ends, which LeakSanitizer would report as a failed step.
 #
 # Without GL the tool writes no icons and says so in its status file, which the icon test
 # reads to skip instead of failing.
@@ -19,7 +21,7 @@ endforeach()
 add_custom_command(OUTPUT "${TILTORA_LEVELICONS_STATUS}"
     BYPRODUCTS ${level_icons}
     COMMAND "${CMAKE_COMMAND}" -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-        LIBGL_ALWAYS_SOFTWARE=1
+        LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0
         $<TARGET_FILE:levelicons> "${TILTORA_GAME_DIR}" --status "${TILTORA_LEVELICONS_STATUS}"
     DEPENDS levelicons "${TILTORA_LEVELS_STAMP}" ${TILTORA_LEVEL_FILES} "${TILTORA_DATA_PACK}"
     COMMENT "Game data: level icons"
