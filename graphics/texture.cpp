@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/appstate.h"
@@ -355,6 +356,61 @@ HRESULT Texture::Fill() {
 
 // --- The manager -------------------------------------------------------------------------
 
+namespace {
+
+// The number in a file name ("spin07.tga": 7, written with 2 digits), found as the last run
+// of digits before the extension in the part after the last folder separator.
+bool FindFrameNumber(const char* name, size_t* start, size_t* digits, unsigned long* number) {
+    const char* fileName = name;
+    for (const char* c = name; *c; ++c)
+        if (*c == '/' || *c == '\\')
+            fileName = c + 1;
+    const char* dot = std::strrchr(fileName, '.');
+    size_t end = dot ? static_cast<size_t>(dot - name) : std::strlen(name);
+    size_t first = end;
+    while (first > static_cast<size_t>(fileName - name) &&
+           std::isdigit(static_cast<unsigned char>(name[first - 1])))
+        --first;
+    if (first == end || end - first > 9)
+        return false;
+    *start = first;
+    *digits = end - first;
+    *number = std::strtoul(name + first, nullptr, 10);
+    return true;
+}
+
+// Numbered-frames mode: the frames after a loaded one ("spin01", "spin02", ...) are loaded
+// as a chain through nextFrame until a number has no file; the first frame counts them.
+// Each frame is a counted entry of its own, released with the frame before it.
+void LoadFollowingFrames(Texture* first, const char* name) {
+    size_t start, digits;
+    unsigned long number;
+    if (!FindFrameNumber(name, &start, &digits, &number))
+        return;
+    gTextureFrames = 0; // a following frame starts no chain of its own
+    Texture* previous = first;
+    first->frameCount = 1;
+    for (unsigned long next = number + 1; first->frameCount < TEXTURE_TABLE_SIZE; ++next) {
+        char frameName[TEXTURE_FILE_NAME_LENGTH];
+        const int written =
+            std::snprintf(frameName, sizeof(frameName), "%.*s%0*lu%s", static_cast<int>(start),
+                          name, static_cast<int>(digits), next, name + start + digits);
+        if (written < 0 || static_cast<size_t>(written) >= sizeof(frameName) ||
+            !gFileSystem.Exists(frameName))
+            break;
+        Texture* frame = LoadTexture(frameName);
+        if (!frame)
+            break;
+        previous->nextFrame = frame;
+        previous->frameFlag = 1;
+        previous = frame;
+        ++first->frameCount;
+    }
+    gTextureFrames = 1;
+}
+
+} // namespace
+
 Texture* LoadTexture(const char* requested) {
     if (!requested)
         return nullptr;
@@ -382,6 +438,8 @@ Texture* LoadTexture(const char* requested) {
     entry.frameFlag = 0;
     if (index == gTextureCount)
         ++gTextureCount;
+    if (gTextureFrames)
+        LoadFollowingFrames(&entry, name);
     return &entry;
 }
 

@@ -34,7 +34,8 @@ public:
     uint32_t referenceCount = 0;                  // the manager's; 0 outside the table
     uint32_t mipmapRequest = 0;                   // non-zero: a full mip chain
     uint32_t levelCount = 0;
-    // The numbered-frames mode of the manager, which nothing switches on.
+    // The numbered-frames mode of the manager (gTextureFrames), which nothing switches on:
+    // the loaded frames after this one, and on the first frame their count.
     uint32_t frameFlag = 0;
     uint32_t frameCount = 0;
     Texture* nextFrame = nullptr;
@@ -73,7 +74,7 @@ extern uint32_t gTextureCount; // index of the last entry in use + 1
 extern uint32_t gTextureMaxWidth, gTextureMaxHeight;
 extern uint32_t gMipmapsNextLoad; // mipmap request of the next Load / CreateFromMemory
 extern uint32_t gMipmapsDefault;  // what gMipmapsNextLoad is reset to after each (0)
-extern int gTextureFrames;        // numbered-frames mode of LoadTexture; never switched on
+extern int gTextureFrames;        // 1: LoadTexture chains the numbered frames after a name
 extern uint32_t gTextureMemory;   // bytes of the live device textures (trace output only)
 
 // A shared, counted texture; null when the file cannot be found or read, or when every

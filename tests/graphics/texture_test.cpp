@@ -177,6 +177,31 @@ TEST_F(TextureTest, AFreeEntryBelowTheCountIsReused) {
     EXPECT_EQ(gTextureCount, 0u);
 }
 
+TEST_F(TextureTest, NumberedFramesLoadAsAChainUntilANumberIsMissing) {
+    for (const char* name : {"spin08.tga", "spin09.tga", "spin10.tga", "spin12.tga"})
+        WriteFile(name, SmallTga());
+    gTextureFrames = 1;
+    Texture* first = LoadTexture("spin08.tga");
+    gTextureFrames = 0;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->frameCount, 3u) << "08, 09 and 10; 11 is missing, so 12 is not reached";
+    ASSERT_TRUE(first->frameFlag && first->nextFrame);
+    EXPECT_STREQ(first->nextFrame->fileName, "spin09.tga");
+    ASSERT_NE(first->nextFrame->nextFrame, nullptr);
+    EXPECT_STREQ(first->nextFrame->nextFrame->fileName, "spin10.tga");
+    EXPECT_EQ(first->nextFrame->nextFrame->nextFrame, nullptr);
+    EXPECT_EQ(gTextureCount, 3u);
+
+    // Without the mode a numbered name is one texture.
+    Texture* alone = LoadTexture("spin12.tga");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->nextFrame, nullptr);
+    ReleaseTexture(alone);
+
+    ReleaseTexture(first); // the chain goes with its first frame
+    EXPECT_EQ(gTextureCount, 0u);
+}
+
 TEST_F(TextureTest, ADdsFoundInsteadIsMatchedByItsOwnName) {
     WriteFile("textures/x.dds", Dds(2, 2, 0xFF336699u));
     Texture* x = LoadTexture("x.tga");
