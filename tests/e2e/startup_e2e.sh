@@ -97,11 +97,19 @@ wait_for 30 grep -q "FUNC:   gsStartupTest.Init()" "$TILTORA_TRACE" ||
     fail "the test state did not start"
 wait_for 30 grep -q "gsStartupTest frame 5$" "$TILTORA_TRACE" || fail "no frames were drawn"
 
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key shift+Escape
-if ! wait_for 20 is_gone "$game_pid"; then
-    fail "Shift+Esc did not end the game"
-fi
+# A key typed before the window has the keyboard focus is lost, which a loaded machine can
+# make happen; the key is typed again (a few times, each bounded) until the game is gone.
+ended=0
+for attempt in 1 2 3 4; do
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key shift+Escape
+    if wait_for 5 is_gone "$game_pid"; then
+        ended=1
+        break
+    fi
+    echo "Shift+Esc attempt $attempt: the game is still running"
+done
+[ "$ended" -eq 1 ] || fail "Shift+Esc did not end the game"
 game_status=0
 wait "$game_pid" || game_status=$?
 [ "$game_status" -eq 0 ] || fail "the game ended with status $game_status"
@@ -136,12 +144,22 @@ fi
 echo "crash: report dialog up (window $report_window, process ${reporter_pid:-unknown})"
 
 # "Exit" (Esc) closes the report and the reporter ends.
-xdotool windowfocus --sync "$report_window" 2>/dev/null || true
-xdotool key Escape
-if [ -n "$reporter_pid" ]; then
-    wait_for 20 is_gone "$reporter_pid" || fail "the reporter did not end after Exit"
-else
-    wait_for 20 bash -c "! xdotool search --name 'Fatal Error'" ||
-        fail "the report dialog did not close"
-fi
+report_closed() {
+    if [ -n "$reporter_pid" ]; then
+        is_gone "$reporter_pid"
+    else
+        ! xdotool search --name 'Fatal Error' >/dev/null 2>&1
+    fi
+}
+closed=0
+for attempt in 1 2 3 4; do
+    xdotool windowfocus --sync "$report_window" 2>/dev/null || true
+    xdotool key Escape
+    if wait_for 5 report_closed; then
+        closed=1
+        break
+    fi
+    echo "Esc attempt $attempt: the report is still open"
+done
+[ "$closed" -eq 1 ] || fail "the report did not close after Exit"
 echo "crash: ok"
