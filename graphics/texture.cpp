@@ -426,6 +426,8 @@ Texture* LoadTexture(const char* requested) {
     CopyCut(name, requested, sizeof(name));
     Texture_FindFile(name);
 
+    // The table counts as full only when no entry is free: with the last entry in use, a
+    // freed entry below it is still reused rather than the load refused.
     uint32_t index = 0;
     while (index < gTextureCount && gTextureTable[index].referenceCount != 0)
         ++index;

@@ -219,10 +219,14 @@ void Game_DrawBallShadow(float x, float y, float z, float radius) {
         gShadowMesh.DrawShadowEllipse(x, y, z, radius);
         return;
     }
-    // Without effects a soft square lies under the ball.
+    // Without effects a soft square lies under the ball, with no specular whatever the
+    // sprites were last given.
     SetDepthPass(0);
     SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    const D3DCOLOR spriteSpecular = gSpriteSpecular;
+    gSpriteSpecular = 0xFF000000;
     DrawFlatQuad(x, y, 0.0f, radius * 1.3f, gBallShadowTexture, 0xFFFFFF00, gHeightOffset);
+    gSpriteSpecular = spriteSpecular;
     SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
 }

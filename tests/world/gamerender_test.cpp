@@ -6,6 +6,7 @@
 
 #include "graphics/image.h"
 #include "graphics/matstack.h"
+#include "graphics/vertices.h"
 #include "inputaudio/sound.h"
 #include "platform/dsound.h"
 #include "world/impactsound.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,31 @@ TEST_F(GameRenderTest, ACrowdedLevelDrawsEveryBall) {
     const std::vector<std::string> calls = RenderFrame();
     EXPECT_EQ(Count(calls, "DrawPrimitiveUP("), 200) << "one billboard per ball";
     EXPECT_EQ(Count(calls, SetTextureLine(gSpringTexture)), 2);
+}
+
+// Without effects a ball's shadow is a yellow-tinted square 1.3 radii wide, without the
+// specular that sprites may have been left with.
+TEST_F(GameRenderTest, SquareBallShadowAtLowDetail) {
+    OpenDevice(0);
+    gOptions.detail = 0.0f;
+    Load("ball 1 2 0.4\n");
+    gSpriteSpecular = 0xFF404040;
+    Game_DrawBallShadow(1.0f, 2.0f, 0.4f, 0.4f);
+    EXPECT_EQ(gSpriteSpecular, 0xFF404040u) << "the sprites' specular is put back";
+    gSpriteSpecular = 0xFF000000;
+
+    std::vector<TableQuadVertex> quad(QUADVB_VERTICES);
+    BYTE* data = nullptr;
+    ASSERT_EQ(gQuadVB->buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+    std::memcpy(quad.data(), data, sizeof(TableQuadVertex) * QUADVB_VERTICES);
+    gQuadVB->buffer->Unlock();
+    for (int k = 0; k < QUADVB_VERTICES; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(quad[k].diffuse, 0xFFFFFF00u);
+        EXPECT_EQ(quad[k].specular, 0xFF000000u);
+        EXPECT_NEAR(std::fabs(quad[k].x - 1.0f), 0.52f, 1e-5f);
+        EXPECT_NEAR(std::fabs(quad[k].y - 2.0f), 0.52f, 1e-5f);
+    }
 }
 
 // 4:3 and wider screens keep the vertical field of 0.9 and see more to the sides; a
