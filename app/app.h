@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/appstate.h"
-#include "platform/window.h"
+#include "platform/win32/window.h"
 
 // --- Framework globals -------------------------------------------------------------------
 extern HINSTANCE gHInstance;

@@ -1,14 +1,14 @@
 #include "app/app.h"
 
 #include "app/glue.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/dxloader.h"
 #include "core/options.h"
 #include "core/trace.h"
 #include "graphics/deviceresource.h"
 #include "graphics/matstack.h"
-#include "platform/gdi.h"
-#include "platform/threads.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/threads.h"
 #include "resources/resource.h"
 
 #include <cstring>

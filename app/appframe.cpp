@@ -1,6 +1,6 @@
 #include "app/app.h"
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/report.h"
 
 int gQuitRequested = 0;

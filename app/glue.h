@@ -1,7 +1,7 @@
 // Inside the main glue: what its modules share beyond app/app.h.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 // The device resources of the graphics code, through the hooks the glue registers with
 // the device framework.

@@ -2,11 +2,12 @@
 
 #include "app/glue.h"
 #include "core/clock.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/gamestate.h"
 #include "core/options.h"
 #include "core/trace.h"
 #include "core/vfs.h"
+#include "gamescreen/gameresources.h"
 #include "graphics/deviceresource.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
@@ -19,7 +20,6 @@
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
-#include "world/gameresources.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu

@@ -7,7 +7,7 @@
 #include "core/trace.h"
 #include "core/vfs.h"
 #include "inputaudio/input.h"
-#include "platform/threads.h"
+#include "platform/win32/threads.h"
 #include "sync/reportupload.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "app/app.h"
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/options.h"
 #include "inputaudio/input.h"
 

@@ -5,7 +5,7 @@
 //
 // Runs on SDL's offscreen driver without a display. The game folder is the build's own
 // unless the environment variable TILTORA_GAME_DIR names another one.
-#include "tests/world/renderharness.h"
+#include "tests/gamescreen/renderharness.h"
 
 #include <benchmark/benchmark.h>
 

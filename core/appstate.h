@@ -6,7 +6,7 @@
 // reads it to stand still while the game is in the background.
 extern int gAppHasFocus;
 
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 struct IDirect3D8;
 struct IDirect3DDevice8;

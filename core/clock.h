@@ -4,7 +4,7 @@
 // time or more than 0.1 s steps the game by 0.09876 s instead. Main thread only.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 #include <cstdint>
 

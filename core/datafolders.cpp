@@ -1,9 +1,9 @@
 #include "core/datafolders.h"
 
 #include "core/vfs.h"
-#include "platform/files.h"
-#include "platform/shell.h"
-#include "platform/sysinfo.h"
+#include "platform/win32/files.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/sysinfo.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "core/dxloader.h"
 
 #include "core/strsafe.h"
-#include "platform/dxdiag.h"
-#include "platform/libraries.h"
-#include "platform/version.h"
+#include "platform/d3d8/dxdiag.h"
+#include "platform/win32/libraries.h"
+#include "platform/win32/version.h"
 
 #include <cstdlib>
 #include <cstring>

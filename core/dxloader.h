@@ -4,10 +4,10 @@
 // missing or the version is below 8.0.
 #pragma once
 
-#include "platform/d3d8.h"
-#include "platform/dinput.h"
-#include "platform/dsound.h"
-#include "platform/win32.h"
+#include "platform/base/win32.h"
+#include "platform/d3d8/d3d8.h"
+#include "platform/dinput/dinput.h"
+#include "platform/dsound/dsound.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Dialog 113 and the start-up decision around it.
 #include "core/dxloader.h"
 #include "core/strsafe.h"
-#include "platform/dialogs.h"
-#include "platform/shellexecute.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/shellexecute.h"
 #include "resources/resource.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // new), and FadeToState hides the switch behind a fade-out.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 #include <atomic>
 #include <cstdint>

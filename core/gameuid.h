@@ -4,7 +4,7 @@
 // wrote it: settings copied from elsewhere, or a registry value that changed, start over.
 #pragma once
 
-#include "platform/registry.h"
+#include "platform/win32/registry.h"
 
 #include <cstdint>
 

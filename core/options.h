@@ -10,7 +10,7 @@
 #include "core/datafolders.h"
 #include "core/gameuid.h"
 #include "core/settingsfile.h"
-#include "platform/files.h" // FILETIME
+#include "platform/win32/files.h" // FILETIME
 
 #include <cstddef>
 #include <cstdint>

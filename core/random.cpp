@@ -1,6 +1,6 @@
 #include "core/random.h"
 
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 uint8_t gRandomSeeded = 0;
 

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "core/bytebuffer.h"
-#include "platform/crash.h"
-#include "platform/machine.h"
+#include "platform/win32/crash.h"
+#include "platform/win32/machine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "core/bytebuffer.h"
 #include "core/report.h"
-#include "platform/dialogs.h"
+#include "platform/win32/dialogs.h"
 
 // What the upload steps do to the dialog; the dialogs do it to their controls, tests
 // record it.

@@ -4,9 +4,9 @@
 #include "core/dxloader.h"
 #include "core/report.h"
 #include "core/strsafe.h"
-#include "platform/registry.h"
-#include "platform/sysinfo.h"
-#include "platform/wsprintf.h"
+#include "platform/base/wsprintf.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/sysinfo.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include "core/options.h"
 #include "core/trace.h"
 #include "core/vfs.h"
-#include "platform/files.h"
-#include "platform/win32.h"
+#include "platform/base/win32.h"
+#include "platform/win32/files.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Bounded text copy and formatting that always terminate the destination.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 #include <cstdarg>
 #include <cstddef>

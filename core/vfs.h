@@ -16,7 +16,7 @@
 #pragma once
 
 #include "core/array.h"
-#include "platform/files.h"
+#include "platform/win32/files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,7 +14,7 @@
 
 #include "graphics/deviceresource.h"
 #include "graphics/pixelformat.h"
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 class ImageReader;
 

@@ -1,6 +1,6 @@
 #include "graphics/buffershadow.h"
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/memtrack.h"
 
 namespace {

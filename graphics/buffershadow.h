@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/appstate.h"
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 // A dynamic buffer is rewritten every frame: asked for in the managed pool, it goes to the
 // default pool.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/trace.h"
-#include "platform/threads.h"
+#include "platform/win32/threads.h"
 
 SDeviceResources gDeviceResources;
 

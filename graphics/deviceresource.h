@@ -19,7 +19,7 @@
 #include <new>
 
 #include "core/array.h"
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 // A scope is a number below this limit or the address of a resource.
 #define RESOURCE_SCOPE_LIMIT 4096u

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/appstate.h"
-#include "core/device.h"
-#include "platform/d3d8.h"
+#include "core/d3dapp.h"
+#include "platform/d3d8/d3d8.h"
 
 D3DCOLOR gFogColor = 0xFF7F8C93;
 float gFogStart = 100.0f;

@@ -2,7 +2,7 @@
 // only when it can do table fog, and elsewhere the scene is drawn without fog.
 #pragma once
 
-#include "platform/d3d8types.h"
+#include "platform/d3d8/d3d8types.h"
 
 extern D3DCOLOR gFogColor; // ARGB
 extern float gFogStart;

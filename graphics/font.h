@@ -16,7 +16,7 @@
 #include "graphics/fontfile.h"
 #include "graphics/vertexbuffer.h"
 #include "graphics/vertices.h"
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 class Texture;
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "core/device.h"
+#include "core/d3dapp.h"
+#include "core/simmath.h"
 #include "graphics/matstack.h"
 #include "graphics/meshdetail.h"
-#include "graphics/simmath.h"
 
 int ArcSegmentCount(float r, float a) {
     // Segments grow with the radius but ever more slowly: r / (0.08 r + 0.04) tends to

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/appstate.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/bitmap.h"
 #include "graphics/texture.h"
 

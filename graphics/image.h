@@ -8,7 +8,7 @@
 
 #include "graphics/deviceresource.h"
 #include "graphics/pixelformat.h"
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 class Bitmap;
 

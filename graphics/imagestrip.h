@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "graphics/vertices.h"
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 class Texture;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/appstate.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/buffershadow.h"
 
 namespace {

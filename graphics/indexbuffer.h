@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "graphics/deviceresource.h"
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 class IndexBuffer : public CDeviceResource {
 public:

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "graphics/jpegstream.h"
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 struct JpegImage {
     uint32_t width = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/appstate.h"
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 SLightRecord gLights[LIGHT_COUNT];
 // Lights_Reset's direction, so that light 0 never goes out without one.

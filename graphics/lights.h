@@ -4,9 +4,9 @@
 // that can do table fog.
 #pragma once
 
+#include "core/vec3.h"
 #include "graphics/fog.h"
-#include "graphics/vec3.h"
-#include "platform/d3d8types.h"
+#include "platform/d3d8/d3d8types.h"
 
 #define LIGHT_COUNT 10
 

@@ -8,7 +8,7 @@
 // point for the closing copy.
 #pragma once
 
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 class Texture;
 

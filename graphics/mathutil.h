@@ -2,6 +2,6 @@
 // and viewports, and the trigonometry the simulation shares with them.
 #pragma once
 
+#include "core/simmath.h"
+#include "core/vec3.h"
 #include "graphics/matstack.h"
-#include "graphics/simmath.h"
-#include "graphics/vec3.h"

@@ -1,11 +1,12 @@
 // The matrix stack on top of the device: a current matrix, a world stack, one slot each
 // for the view and the projection, and the mode that picks which of them the operations
-// change. Beside it the 4x4 matrix helpers, the camera (view and projection) and the
-// viewports. Matrices are D3DMATRIX: row vectors, translation in row 3.
+// change (the 4x4 helpers it multiplies with are core/matrix.h). Beside it the camera (view and
+// projection) and the viewports. Matrices are D3DMATRIX: row vectors, translation in row 3.
 #pragma once
 
-#include "graphics/vec3.h"
-#include "platform/d3d8types.h"
+#include "core/matrix.h"
+#include "core/vec3.h"
+#include "platform/d3d8/d3d8types.h"
 
 enum {
     MATMODE_WORLD = 1,
@@ -27,18 +28,6 @@ extern float gCameraNear;
 extern float gCameraFar;
 extern SViewRect gViewRect;
 extern D3DVIEWPORT8 gViewport;
-
-// 4x4 helpers.
-void Mat_Identity(D3DMATRIX* m);
-// out = b x a, through a temporary (out may be a or b).
-void Mat_Multiply(D3DMATRIX* out, const D3DMATRIX* a, const D3DMATRIX* b);
-// Rotation by angle radians about (x, y, z); 0 and out untouched for an axis shorter
-// than 1e-7.
-int Mat_RotationAxis(D3DMATRIX* out, float angle, float x, float y, float z);
-void Mat_TransformPoint(Vec3* p, const D3DMATRIX* m);
-float Mat_TransformPointProj(Vec3* p, const D3DMATRIX* m);
-// out = (v . row 0, v . row 1, v . row 2) of the upper 3x3: the inverse of a rotation.
-void Mat_RotateVector(const D3DMATRIX* m, const Vec3* v, Vec3* out);
 
 // The stack. Pushing beyond the world stack or popping below it is a caller error.
 void MatStack_Init(int worldMatrices);

@@ -1,6 +1,6 @@
 #include "graphics/pixelformat.h"
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 
 namespace {
 

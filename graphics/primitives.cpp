@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/appstate.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/linebatch.h"
 #include "graphics/matstack.h"
 #include "graphics/sharedbuffers.h"

@@ -6,9 +6,9 @@
 // graphics/linebatch.h.
 #pragma once
 
-#include "graphics/vec3.h"
+#include "core/vec3.h"
 #include "graphics/vertices.h"
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 class Texture;
 

@@ -3,8 +3,8 @@
 // rewritten to the ellipse that the ball, resting on the board, casts along the light.
 #pragma once
 
+#include "core/vec3.h"
 #include "graphics/mesh.h"
-#include "graphics/vec3.h"
 
 class CMeshEx : public CMesh {
 public:

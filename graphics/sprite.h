@@ -8,9 +8,9 @@
 // buffer, and for a texture that is null or has no device texture, the draws do nothing.
 #pragma once
 
-#include "graphics/vec3.h"
+#include "core/vec3.h"
 #include "graphics/vertices.h"
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 class Texture;
 

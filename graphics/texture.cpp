@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/appstate.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/pathutil.h"
 #include "core/trace.h"
 #include "core/vfs.h"

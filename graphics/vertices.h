@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 // Every mesh vertex: position, normal, one set of texture coordinates.
 struct MeshVertex {

@@ -3,7 +3,7 @@
 // a deflection of 128 driver units from it reads as full tilt.
 #include "inputaudio/controllers.h"
 
-#include "platform/deviceio.h"
+#include "platform/win32/deviceio.h"
 
 #include <cmath>
 #include <cstring>

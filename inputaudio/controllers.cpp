@@ -1,8 +1,8 @@
 #include "inputaudio/controllers.h"
 
 #include "core/trace.h"
-#include "platform/files.h"
-#include "platform/plugins.h"
+#include "platform/win32/files.h"
+#include "platform/win32/plugins.h"
 
 #include <cstring>
 

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "core/array.h"
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "inputaudio/guisounds.h"
 
+#include "core/clickqueue.h"
 #include "core/gamestate.h"
-#include "core/guisound.h"
 #include "inputaudio/sound.h"
 
 CSound gClickEnter;

@@ -1,5 +1,5 @@
 // The four GUI click sounds and the playing of the click queued this frame
-// (core/guisound.h holds the queue).
+// (core/clickqueue.h holds the queue).
 #pragma once
 
 class CSound;

@@ -2,7 +2,7 @@
 //
 // It owns the DirectInput interface, the system keyboard and mouse devices, and turns
 // their state into per-frame values: which keys are down and which went down or up
-// since the previous frame (by DirectInput scan code, platform/dikeys.h), the mouse's
+// since the previous frame (by DirectInput scan code, platform/dinput/dikeys.h), the mouse's
 // movement and wheel, and the two buttons with their edges. The window procedure feeds
 // it the pointer position and the keyboard window messages, which the GUI takes back
 // through PopEvent. Every other attached input device is opened too and drained each
@@ -12,7 +12,7 @@
 #pragma once
 
 #include "core/array.h"
-#include "platform/dinput.h"
+#include "platform/dinput/dinput.h"
 
 #include <cstdint>
 

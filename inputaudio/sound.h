@@ -13,7 +13,7 @@
 
 #include "core/array.h"
 #include "inputaudio/soundsource.h"
-#include "platform/dsound.h"
+#include "platform/dsound/dsound.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // file through the virtual file system, so sounds can lie on disk or in a data pack.
 #pragma once
 
-#include "platform/dsound.h"
+#include "platform/dsound/dsound.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "inputaudio/sound.h"
 
 #include "core/trace.h"
-#include "platform/threads.h"
+#include "platform/win32/threads.h"
 
 #include <algorithm>
 #include <atomic>

@@ -61,17 +61,23 @@ const ACCEL kGameAccelerators[] = {
 
 } // namespace
 
-const DialogTemplate* Resources_FindDialog(WORD id) {
+const DialogTemplate* GameResources_FindDialog(WORD id) {
     for (const DialogTemplate& dialog : kDialogs)
         if (dialog.id == id)
             return &dialog;
     return nullptr;
 }
 
-const ACCEL* Resources_FindAccelerators(WORD id, int* count) {
+const ACCEL* GameResources_FindAccelerators(WORD id, int* count) {
     if (id != IDR_ACCELERATORS)
         return nullptr;
     if (count)
         *count = static_cast<int>(std::size(kGameAccelerators));
     return kGameAccelerators;
 }
+
+const SResourceTable gGameResourceTable = {
+    GameResources_FindDialog,
+    GameResources_FindAccelerators,
+    GameResources_FindPicture,
+};

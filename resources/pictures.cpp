@@ -151,7 +151,7 @@ struct DrawnPicture {
 
 } // namespace
 
-const ResourcePicture* Resources_FindPicture(ResourcePictureKind kind, WORD id) {
+const ResourcePicture* GameResources_FindPicture(ResourcePictureKind kind, WORD id) {
     // Drawn once, by whichever thread asks first.
     if (kind == kResourceIcon && id == IDI_TILTORA) {
         static const DrawnPicture icon(32, 32, IconAt);

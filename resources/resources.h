@@ -1,23 +1,12 @@
-// The game's resource tables as the platform layer reads them: the dialog templates, the
-// accelerator table and the pictures (icons and bitmaps), looked up by resource id.
+// The game's resource tables: the dialog templates, the accelerator table and the
+// pictures (icons and bitmaps), looked up by resource id. The program hands
+// gGameResourceTable to the platform layer before WinMain.
 #pragma once
 
-#include "platform/dialogs.h"
+#include "platform/win32/resourcetable.h"
 
-#include <cstdint>
+extern const SResourceTable gGameResourceTable;
 
-// nullptr for an id the game has no dialog for.
-const DialogTemplate* Resources_FindDialog(WORD id);
-// The entries of an accelerator table and their count; nullptr for an unknown id.
-const ACCEL* Resources_FindAccelerators(WORD id, int* count);
-
-// An icon or bitmap: 32-bit pixels 0xAARRGGBB, rows top-down. Icons and bitmaps have ids
-// of their own (icon 106, bitmap 114).
-struct ResourcePicture {
-    int width;
-    int height;
-    const uint32_t* pixels;
-};
-enum ResourcePictureKind { kResourceIcon, kResourceBitmap };
-// nullptr for an id the game has no picture of that kind for.
-const ResourcePicture* Resources_FindPicture(ResourcePictureKind kind, WORD id);
+const DialogTemplate* GameResources_FindDialog(WORD id);
+const ACCEL* GameResources_FindAccelerators(WORD id, int* count);
+const ResourcePicture* GameResources_FindPicture(ResourcePictureKind kind, WORD id);

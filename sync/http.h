@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/bytebuffer.h"
-#include "platform/threads.h"
-#include "platform/winsock.h"
+#include "platform/win32/threads.h"
+#include "platform/winsock/winsock.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "world/levelobject.h"
 
 #include "core/helpers.h"
-#include "graphics/simmath.h"
+#include "core/simmath.h"
 
 #include <cmath>
 

@@ -2,9 +2,21 @@
 // world/physics.cpp.
 #include "world/levelobject.h"
 
-#include "graphics/matstack.h"
+#include "core/matrix.h"
 
 #include <cmath>
+
+namespace {
+
+// m becomes rotation x m, as the matrix stack rotates its current matrix; a degenerate
+// axis leaves m as it is.
+void RotateAbout(D3DMATRIX* m, float angle, float x, float y, float z) {
+    D3DMATRIX rotation;
+    if (Mat_RotationAxis(&rotation, angle, x, y, z))
+        Mat_Multiply(m, m, &rotation);
+}
+
+} // namespace
 
 CBall::CBall(const Vec3& position, float ballRadius, float ballDensity, float ballMagnetism)
     : radius(ballRadius), density(ballDensity), magnetism(ballMagnetism) {
@@ -40,20 +52,18 @@ void CBall::Reset() {
     stateTime = 0.0f;
     state = BALL_IN_PLAY;
     // Tilted by 45 degrees about x, so the texture faces the camera at the start.
-    MatStack_PushIdentity();
-    MatStack_Rotate(-0.7853982f, 1.0f, 0.0f, 0.0f);
-    MatStack_Get(&orientation);
-    MatStack_Pop();
+    Mat_Identity(&orientation);
+    RotateAbout(&orientation, -0.7853982f, 1.0f, 0.0f, 0.0f);
 }
 
 void CBall::Roll(CBall* ball, float dt) {
-    MatStack_PushIdentity();
+    D3DMATRIX rolled;
+    Mat_Identity(&rolled);
     float s = dt / ball->radius;
     Vec3 w;
     Vec3_Scaled(&w, &ball->vel, s);
-    MatStack_Rotate(w.x, 0.0f, 1.0f, 0.0f);
-    MatStack_Rotate(-w.y, 1.0f, 0.0f, 0.0f);
-    MatStack_Mult(&ball->orientation);
-    MatStack_Get(&ball->orientation);
-    MatStack_Pop();
+    RotateAbout(&rolled, w.x, 0.0f, 1.0f, 0.0f);
+    RotateAbout(&rolled, -w.y, 1.0f, 0.0f, 0.0f);
+    Mat_Multiply(&rolled, &rolled, &ball->orientation);
+    ball->orientation = rolled;
 }

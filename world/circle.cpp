@@ -1,7 +1,7 @@
 // The pillar: a full circle wall.
 #include "world/levelobject.h"
 
-#include "graphics/simmath.h"
+#include "core/simmath.h"
 
 CCircle::CCircle(const Vec3& circleCenter, float circleRadius)
     : center(circleCenter), radius(circleRadius) {

@@ -2,18 +2,18 @@
 
 #include "core/clock.h"
 #include "core/helpers.h"
+#include "core/matrix.h"
 #include "core/random.h"
-#include "graphics/matstack.h"
-#include "inputaudio/input.h"
-#include "platform/d3dx8math.h"
-#include "world/impactsound.h"
+#include "platform/d3d8/d3dx8math.h"
 #include "world/level.h"
 #include "world/physics.h"
 #include "world/replay.h"
+#include "world/simevents.h"
 
 #include <cmath>
 #include <cstring>
 
+SWorldInput gWorldInput = {};
 int gTickCount = 0;
 float gLevelTime = 0.0f;
 float gTickAccumulator = 0.0f;
@@ -34,6 +34,8 @@ Vec3 gBoardLightDir = {0.0f, 0.0f, -1.0f};
 Vec3 gShadowOffset = {0.0f, 0.0f, 0.0f};
 
 namespace {
+
+WorldInputFlushHook gInputFlushHook = nullptr;
 
 // The O shortcut keeps its in-finish flags in a table of this many balls; balls beyond
 // it are never picked, so no level can run past the table.
@@ -259,14 +261,18 @@ int Game_CheckFinish() {
 }
 
 void Game_HandleKeys() {
-    if (gInput.IsKeyPressed(DIK_C))
+    if (gWorldInput.nextCameraPressed)
         gCameraMode = (gCameraMode + 1) % 4;
-    gMouseTilt.x = gMouseTilt.x + gInput.mouseDX;
-    gMouseTilt.y = gMouseTilt.y + gInput.mouseDY;
-    if (gInput.IsKeyPressed(DIK_O))
+    gMouseTilt.x = gMouseTilt.x + gWorldInput.mouseDX;
+    gMouseTilt.y = gMouseTilt.y + gWorldInput.mouseDY;
+    if (gWorldInput.dropBallPressed)
         DropBallIntoFinish();
-    if (gInput.IsKeyPressed(DIK_R))
+    if (gWorldInput.restartPressed)
         World_Reset();
+}
+
+void World_SetInputFlushHook(WorldInputFlushHook hook) {
+    gInputFlushHook = hook;
 }
 
 void World_Reset() {
@@ -307,9 +313,10 @@ void World_Reset() {
     gTiltCode.y = 0;
     gMouseTilt.x = 0.0f;
     gMouseTilt.y = 0.0f;
-    // Two updates drop key presses and mouse movement made before the reset.
-    gInput.Update();
-    gInput.Update();
+    // Presses and movement made before the reset count for nothing.
+    gWorldInput = SWorldInput{};
+    if (gInputFlushHook)
+        gInputFlushHook();
 }
 
 void World_SkipTick() {

@@ -3,7 +3,7 @@
 // in-game keys, the camera, the restart and the replay seek.
 #pragma once
 
-#include "graphics/vec3.h"
+#include "core/vec3.h"
 
 #include <cstdint>
 
@@ -23,6 +23,24 @@ extern int gTimeTick;          // the HUD's time-warning tick
 extern Vec3 gCameraEye, gCameraTarget, gCameraUp;
 extern Vec3 gBoardLightDir; // the light direction turned by the board
 extern Vec3 gShadowOffset;  // where a wall top's shadow falls on the board
+
+// What the player did in this frame, as the simulation reads it. The caller fills it
+// from its own input device before Game_Update (the game screen from the input object;
+// tools and tests by hand), as tilt controllers and tilt plans hand in the tilt: the
+// simulation reads no device itself.
+struct SWorldInput {
+    int levelBoardHeld;     // held: ease the board back to level (space)
+    int nextCameraPressed;  // C: the next camera view
+    int dropBallPressed;    // O: drop a free ball into an unfilled finish
+    int restartPressed;     // R: restart the level
+    float mouseDX, mouseDY; // pointer movement of the frame, for the mouse tilt
+};
+extern SWorldInput gWorldInput;
+
+// Called by World_Reset, so that the device behind gWorldInput drops the presses and the
+// movement made before the reset; none is registered in tools and tests.
+typedef void (*WorldInputFlushHook)();
+void World_SetInputFlushHook(WorldInputFlushHook hook);
 
 const float gFinishHoldTime = 0.25f; // every finish must stay full this long
 const float gFinishDelay = 1.0f;     // the end-camera blend

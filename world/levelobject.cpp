@@ -1,6 +1,6 @@
 #include "world/levelobject.h"
 
-#include "graphics/simmath.h"
+#include "core/simmath.h"
 
 #include <cstring>
 

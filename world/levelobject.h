@@ -9,8 +9,8 @@
 #pragma once
 
 #include "core/array.h"
-#include "graphics/vec3.h"
-#include "platform/d3d8types.h"
+#include "core/vec3.h"
+#include "platform/d3d8/d3d8types.h"
 
 #include <cstdint>
 

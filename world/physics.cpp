@@ -1,13 +1,12 @@
 #include "world/physics.h"
 
 #include "core/helpers.h"
+#include "core/matrix.h"
 #include "core/options.h"
-#include "graphics/matstack.h"
-#include "inputaudio/input.h"
 #include "world/gameflow.h"
-#include "world/impactsound.h"
 #include "world/level.h"
 #include "world/replay.h"
+#include "world/simevents.h"
 
 #include <cfloat>
 #include <cmath>
@@ -209,7 +208,7 @@ int World_Step(float dt) {
         gReplay.RecordTick();
 
     // 4. Holding space eases the board back to level at the next samples.
-    if (!playing && gInput.IsKeyDown(DIK_SPACE)) {
+    if (!playing && gWorldInput.levelBoardHeld) {
         gRawTilt.x = gRawTilt.x * 0.92f;
         gRawTilt.y = gRawTilt.y * 0.92f;
     }

@@ -6,9 +6,8 @@
 // constant an f literal, every sum taken in the order written.
 #pragma once
 
-#include "graphics/vec3.h"
-#include "platform/d3d8types.h"
-#include "platform/dikeys.h"
+#include "core/vec3.h"
+#include "platform/d3d8/d3d8types.h"
 #include "world/levelobject.h"
 
 #include <cstdint>
@@ -43,7 +42,7 @@ const int gTicksPerSecond = 250;
 const int gTicksPerSample = 5;
 const int gTicksPerKeyFrame = 250;
 
-// One tick (the balls' rolling orientation uses the matrix stack: MatStack_Init first).
+// One tick.
 // Returns 1, or 0 without doing anything when a replay is played and its
 // stream has ended.
 int World_Step(float dt);

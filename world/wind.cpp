@@ -1,7 +1,7 @@
 // The wind field: pushes balls along a strip 2.0 wide, fading to nothing at its reach.
 #include "world/levelobject.h"
 
-#include "graphics/simmath.h"
+#include "core/simmath.h"
 
 #include <cmath>
 

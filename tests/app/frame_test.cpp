@@ -1,13 +1,13 @@
 // One frame (App_RenderFrame) against the recording device, and clean-up through
 // WM_CLOSE.
 #include "app/app.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/gamestate.h"
 #include "core/options.h"
 #include "core/report.h"
-#include "platform/d3d8record.h"
-#include "platform/d3d8test.h"
-#include "platform/threads.h"
+#include "platform/d3d8/d3d8record.h"
+#include "platform/d3d8/d3d8test.h"
+#include "platform/win32/threads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Main_Init's data-pack check: a missing pack and one that fails its header check both
 // end start-up with the same message.
 #include "app/app.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

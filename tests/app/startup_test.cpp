@@ -2,7 +2,7 @@
 #include "app/app.h"
 #include "core/gamestate.h"
 #include "core/options.h"
-#include "platform/window.h"
+#include "platform/win32/window.h"
 #include "tests/core/settingstesthome.h"
 
 #include <gtest/gtest.h>

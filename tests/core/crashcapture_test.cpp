@@ -2,7 +2,7 @@
 // report is taken from the reporter hand-over (a test sink writing to a pipe) instead of
 // starting a reporter, so no dialog is ever shown.
 #include "core/report.h"
-#include "platform/threads.h"
+#include "platform/win32/threads.h"
 
 #include "tests/support/crashfaults.h"
 #include "tests/support/testsupport.h"

@@ -1,7 +1,7 @@
 #include "core/datafolders.h"
 
-#include "platform/shell.h"
-#include "platform/sysinfo.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/sysinfo.h"
 #include "tests/core/settingstesthome.h"
 #include "tests/support/testsupport.h"
 

@@ -2,7 +2,7 @@
 #include "core/dxloader.h"
 
 #include "core/strsafe.h"
-#include "platform/dialogs.h"
+#include "platform/win32/dialogs.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>

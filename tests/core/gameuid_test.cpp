@@ -1,6 +1,6 @@
 #include "core/options.h"
 
-#include "platform/sysinfo.h"
+#include "platform/win32/sysinfo.h"
 #include "tests/core/settingstesthome.h"
 #include "tests/support/testsupport.h"
 

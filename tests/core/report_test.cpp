@@ -1,7 +1,7 @@
 // The report texts: the crash report from an injected process image (registers, code
 // bytes, stack, modules), the system information and the error report.
 #include "core/report.h"
-#include "platform/registry.h"
+#include "platform/win32/registry.h"
 
 #include "tests/support/testsupport.h"
 

@@ -2,7 +2,7 @@
 // the real dialog (headless) driven through its buttons and timer.
 #include "core/reportdialog.h"
 
-#include "platform/dialogs.h"
+#include "platform/win32/dialogs.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/safefile.h"
 #include "core/vfs.h"
-#include "platform/files.h"
+#include "platform/win32/files.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

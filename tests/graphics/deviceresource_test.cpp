@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/deviceresource.h"
-#include "platform/threads.h"
+#include "platform/win32/threads.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/appstate.h"
 #include "graphics/deviceresource.h"
 #include "graphics/texture.h"
-#include "platform/d3d8record.h"
+#include "platform/d3d8/d3d8record.h"
 #include "tests/graphics/fixtures/fontfixture.h"
 #include "tests/graphics/resourcetestdevice.h"
 #include "tests/support/testsupport.h"

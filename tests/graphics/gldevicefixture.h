@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/appstate.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/pixelformat.h"
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 #include "tests/graphics/resourcetestdevice.h"
 #include "tests/support/gltestdevice.h"
 #include "tests/support/testsupport.h"

@@ -7,7 +7,7 @@
 #include "graphics/imagestrip.h"
 #include "graphics/sprite.h"
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/sharedbuffers.h"
 #include "graphics/texture.h"
 #include "tests/graphics/gldevicefixture.h"

@@ -3,9 +3,9 @@
 #include "graphics/lights.h"
 
 #include "core/appstate.h"
-#include "core/device.h"
-#include "platform/d3d8.h"
-#include "platform/d3d8record.h"
+#include "core/d3dapp.h"
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/d3d8record.h"
 
 #include <gtest/gtest.h>
 

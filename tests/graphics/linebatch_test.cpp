@@ -3,10 +3,10 @@
 // file can push into it, and outlines too short or degenerate to make a band.
 #include "graphics/linebatch.h"
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/matstack.h"
 #include "graphics/vertices.h"
-#include "platform/d3d8record.h"
+#include "platform/d3d8/d3d8record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "graphics/matstack.h"
-#include "platform/d3dx8math.h"
+#include "platform/d3d8/d3dx8math.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "graphics/matstack.h"
 #include "graphics/primitives.h"
 #include "graphics/texture.h"
-#include "platform/d3d8record.h"
+#include "platform/d3d8/d3d8record.h"
 #include "tests/graphics/resourcetestdevice.h"
 
 #include <gtest/gtest.h>

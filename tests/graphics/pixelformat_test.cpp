@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/pixelformat.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "graphics/linebatch.h"
 #include "graphics/primitives.h"
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/matstack.h"
 #include "tests/graphics/gldevicefixture.h"
 

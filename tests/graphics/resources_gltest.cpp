@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/image.h"
 #include "graphics/indexbuffer.h"
 #include "graphics/texture.h"
 #include "graphics/vertexbuffer.h"
 #include "graphics/vertices.h"
-#include "platform/d3d8test.h"
+#include "platform/d3d8/d3d8test.h"
 #include "tests/graphics/gldevicefixture.h"
 #include "tests/support/testsupport.h"
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/appstate.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/deviceresource.h"
 #include "graphics/pixelformat.h"
-#include "platform/d3d8record.h"
-#include "platform/d3d8test.h"
+#include "platform/d3d8/d3d8record.h"
+#include "platform/d3d8/d3d8test.h"
 #include "tests/support/testsupport.h"
 
 namespace resourcetest {

@@ -1,8 +1,8 @@
 // Tilt controllers: name sanitising, the built-in accelerometer over a fake driver
 // position file, and plug-in loading from the working folder.
 #include "inputaudio/controllers.h"
-#include "platform/deviceio.h"
-#include "platform/plugins.h"
+#include "platform/win32/deviceio.h"
+#include "platform/win32/plugins.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/guisound.h"
+#include "core/clickqueue.h"
 #include "inputaudio/guisounds.h"
 #include "inputaudio/sound.h"
 

@@ -2,7 +2,7 @@
 // key edges, mouse deltas and buttons, the window-message queue, focus changes.
 #include "core/dxloader.h"
 #include "inputaudio/input.h"
-#include "platform/dikeys.h"
+#include "platform/dinput/dikeys.h"
 #include "tests/support/sdltestevents.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "inputaudio/sound.h"
-#include "platform/dsound.h"
+#include "platform/dsound/dsound.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>

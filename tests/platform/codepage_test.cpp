@@ -1,5 +1,5 @@
 // The game's code page against SDL's UTF-8.
-#include "platform/windowobject.h"
+#include "platform/win32/windowobject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the crash report reads: safe memory reads, the module list, the reporter hand-over;
 // crashes on the threads CreateThread starts.
-#include "platform/crash.h"
-#include "platform/threads.h"
+#include "platform/win32/crash.h"
+#include "platform/win32/threads.h"
 #include "tests/support/crashfaults.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // CopyRects. Mesa's software renderer gives exact pixels, so the checks pin the mapping
 // of pixel centres, the winding that culling removes, alpha test, blending and depth.
 // Without a display they choose SDL's offscreen driver themselves; under Xvfb they use it.
-#include "platform/d3d8.h"
-#include "platform/d3d8test.h"
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/d3d8test.h"
 #include "tests/support/gltestdevice.h"
 
 #include <gtest/gtest.h>

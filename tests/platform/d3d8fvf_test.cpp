@@ -1,5 +1,5 @@
 // The byte layouts of the flexible vertex formats the game draws with.
-#include "platform/d3d8fvf.h"
+#include "platform/d3d8/d3d8fvf.h"
 
 #include <gtest/gtest.h>
 

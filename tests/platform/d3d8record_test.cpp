@@ -1,8 +1,8 @@
 // The recording device: Direct3D's documented defaults (the OpenGL device starts from the
 // same shadow), scene rules, reference counts, its memory back buffer, and what both
 // devices share: textures and buffers in memory, draw checks, state blocks, reset rules.
-#include "platform/d3d8record.h"
-#include "platform/d3d8test.h"
+#include "platform/d3d8/d3d8record.h"
+#include "platform/d3d8/d3d8test.h"
 
 #include <gtest/gtest.h>
 

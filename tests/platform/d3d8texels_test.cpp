@@ -1,5 +1,5 @@
 // Texels of every offered texture format as the BGRA bytes the OpenGL device uploads.
-#include "platform/d3d8texels.h"
+#include "platform/d3d8/d3d8texels.h"
 
 #include <gtest/gtest.h>
 

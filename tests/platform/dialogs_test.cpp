@@ -1,8 +1,8 @@
 // The modal dialog runner without a window: the same controls, messages and timers, a
 // test procedure standing in for the game's report dialogs.
-#include "platform/dialogs.h"
-#include "platform/sdlevents.h"
-#include "platform/sdlwindow.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/sdlevents.h"
+#include "platform/win32/sdlwindow.h"
 #include "resources/resource.h"
 #include "resources/resources.h"
 

@@ -1,7 +1,7 @@
 // DirectInput over SDL events: the system keyboard and mouse, their states, buffers and
 // acquisition with the focus, and the devices listed as generic devices.
-#include "platform/dikeys.h"
-#include "platform/dinput.h"
+#include "platform/dinput/dikeys.h"
+#include "platform/dinput/dinput.h"
 #include "tests/support/sdltestevents.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // DirectSound over the software mixer, driven frame by frame without an audio device,
 // plus one run through SDL's dummy audio driver.
-#include "platform/dsound.h"
+#include "platform/dsound/dsound.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The arrow cursor's bitmaps, read the way the device cursor is made from them; the
 // game's icon and bitmap resources; solid brushes.
-#include "platform/gdi.h"
+#include "platform/win32/gdi.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>

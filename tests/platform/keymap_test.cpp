@@ -1,7 +1,7 @@
 // The two key tables: SDL key events to Windows virtual keys (window messages) and to
 // DirectInput scan codes (the keyboard device).
-#include "platform/dikeys.h"
-#include "platform/keymap.h"
+#include "platform/dinput/dikeys.h"
+#include "platform/win32/keymap.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The DirectX libraries the game loads by name are built in; other names are files.
-#include "platform/d3d8.h"
-#include "platform/dinput.h"
-#include "platform/dsound.h"
-#include "platform/libraries.h"
+#include "platform/d3d8/d3d8.h"
+#include "platform/dinput/dinput.h"
+#include "platform/dsound/dsound.h"
+#include "platform/win32/libraries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // System time, file times, the program file, version resources and the DxDiag provider as
 // the reports and the DirectX check read them.
-#include "platform/dxdiag.h"
-#include "platform/machine.h"
-#include "platform/version.h"
+#include "platform/d3d8/dxdiag.h"
+#include "platform/win32/machine.h"
+#include "platform/win32/version.h"
 
 #include <gtest/gtest.h>
 

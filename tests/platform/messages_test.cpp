@@ -1,11 +1,11 @@
 // The window layer without a display: headless windows, SDL events made up by the test
 // and fed through the layer's one event pump, and the message loop the game runs.
-#include "platform/gdi.h"
-#include "platform/keymap.h"
-#include "platform/sdlevents.h"
-#include "platform/sdlwindow.h"
-#include "platform/window.h"
-#include "platform/windowobject.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/keymap.h"
+#include "platform/win32/sdlevents.h"
+#include "platform/win32/sdlwindow.h"
+#include "platform/win32/window.h"
+#include "platform/win32/windowobject.h"
 #include "resources/resource.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 // The single-instance mutex: a name held by one holder is seen by the next as
 // ERROR_ALREADY_EXISTS, in this process and in another one.
-#include "platform/namedmutex.h"
+#include "platform/win32/namedmutex.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/shell.h"
-#include "platform/sysinfo.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/sysinfo.h"
 
 #include "tests/support/testsupport.h"
 

@@ -1,6 +1,6 @@
 // Web pages go to xdg-open as one argument: a fake xdg-open on the PATH records what it
 // was given.
-#include "platform/shellexecute.h"
+#include "platform/win32/shellexecute.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>

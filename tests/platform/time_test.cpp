@@ -1,4 +1,4 @@
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The window layer on a real video driver (Xvfb, or SDL's offscreen driver when there is
 // no display): a game window and a dialog drawn and clicked.
-#include "platform/dialogs.h"
-#include "platform/gdi.h"
-#include "platform/sdlwindow.h"
-#include "platform/window.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/sdlwindow.h"
+#include "platform/win32/window.h"
 #include "resources/resource.h"
 
 #include <SDL.h>

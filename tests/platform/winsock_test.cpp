@@ -1,7 +1,7 @@
 // The WinSock layer on loopback: the connect outcomes a non-blocking client sees through
 // select and SO_ERROR, the error codes, and the socket-set and address helpers.
-#include "platform/threads.h"
-#include "platform/winsock.h"
+#include "platform/win32/threads.h"
+#include "platform/winsock/winsock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/wsprintf.h"
+#include "platform/base/wsprintf.h"
 
 #include <gtest/gtest.h>
 

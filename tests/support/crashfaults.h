@@ -2,7 +2,7 @@
 // (the sanitizers of a test build) steps in before the processor does.
 #pragma once
 
-#include "platform/threads.h"
+#include "platform/win32/threads.h"
 
 namespace testsupport {
 

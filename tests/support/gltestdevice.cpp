@@ -1,7 +1,7 @@
 #include "tests/support/gltestdevice.h"
 
-#include "platform/d3d8test.h"
-#include "platform/gltestwindow.h"
+#include "platform/d3d8/d3d8test.h"
+#include "platform/d3d8/gltestwindow.h"
 
 #include <gtest/gtest.h>
 

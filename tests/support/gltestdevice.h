@@ -4,7 +4,7 @@
 // the tests compare exact colours or a small tolerance.
 #pragma once
 
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 #include <vector>
 

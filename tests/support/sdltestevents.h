@@ -2,7 +2,7 @@
 // through SdlEvents_Dispatch, as its event pump would hand real ones on.
 #pragma once
 
-#include "platform/sdlevents.h"
+#include "platform/win32/sdlevents.h"
 
 #include <SDL.h>
 

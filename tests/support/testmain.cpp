@@ -1,9 +1,11 @@
 // The main of every test program. A test that reaches a message box or a modal dialog it
 // did not ask for (a fatal-error report, say) would wait for a click that never comes;
 // here that becomes a failure of the test, and the box or dialog is answered at once.
-// Tests that show boxes or dialogs on purpose install their own hooks over these.
-#include "platform/dialogs.h"
-#include "platform/window.h"
+// Tests that show boxes or dialogs on purpose install their own hooks over these. The
+// game's resource tables are handed to the platform layer, as the program does.
+#include "platform/win32/dialogs.h"
+#include "platform/win32/window.h"
+#include "resources/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,8 @@ class DefaultHooks : public ::testing::EmptyTestEventListener {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The game's dialog templates, icon and accelerators, as the program hands them over.
+    Platform_SetResourceTable(&gGameResourceTable);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DefaultHooks);
     return RUN_ALL_TESTS();

@@ -1,7 +1,7 @@
 // The report upload over the HTTP client, against a loopback peer on 127.0.0.1.
 #include "sync/reportupload.h"
 
-#include "platform/winsock.h"
+#include "platform/winsock/winsock.h"
 
 #include <gtest/gtest.h>
 

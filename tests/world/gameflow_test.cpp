@@ -169,9 +169,9 @@ TEST_F(GameFlowTest, KeysCameraAndRestart) {
     StartPlay();
     int start = gCameraMode;
     for (int i = 0; i < 4; ++i) {
-        gInput.keyEdge[DIK_C] = 1;
+        gWorldInput.nextCameraPressed = 1;
         Game_HandleKeys();
-        gInput.keyEdge[DIK_C] = 0;
+        gWorldInput.nextCameraPressed = 0;
         if (i < 3) {
             EXPECT_NE(gCameraMode, start);
         }
@@ -180,13 +180,17 @@ TEST_F(GameFlowTest, KeysCameraAndRestart) {
 
     for (int i = 0; i < 100; ++i)
         Tick();
-    gInput.mouseDX = 3.0f;
-    gInput.keyEdge[DIK_R] = 1;
+    static int flushes;
+    flushes = 0;
+    World_SetInputFlushHook([] { ++flushes; });
+    gWorldInput.mouseDX = 3.0f;
+    gWorldInput.restartPressed = 1;
     Game_HandleKeys();
     EXPECT_EQ(gTickCount, 0);
     EXPECT_EQ(gCountdown, 1.5f);
-    EXPECT_EQ(gMouseTilt.x, 0.0f); // pending movement dropped
-    EXPECT_EQ(gInput.IsKeyPressed(DIK_R), 0);
+    EXPECT_EQ(gMouseTilt.x, 0.0f);            // pending movement dropped
+    EXPECT_EQ(gWorldInput.restartPressed, 0); // the press is used up
+    EXPECT_EQ(flushes, 1);                    // and the device drops what it holds
 }
 
 TEST_F(GameFlowTest, ShortcutDropsAFreeBallIntoAnUnfilledFinish) {
@@ -194,7 +198,7 @@ TEST_F(GameFlowTest, ShortcutDropsAFreeBallIntoAnUnfilledFinish) {
     StartPlay();
     Tick(); // counts the circles: the first is full
     gBalls[1]->vel = Vec3{1.0f, 1.0f, 0.0f};
-    gInput.keyEdge[DIK_O] = 1;
+    gWorldInput.dropBallPressed = 1;
     Game_HandleKeys();
     const CBall* moved = gBalls[1];
     EXPECT_LE(std::fabs(moved->pos.x + 3.0f), 0.35f);
@@ -213,7 +217,7 @@ TEST_F(GameFlowTest, ShortcutNeverLooksBeyondItsTable) {
     StartPlay();
     Tick();
     Vec3 before = gBalls[20]->pos;
-    gInput.keyEdge[DIK_O] = 1;
+    gWorldInput.dropBallPressed = 1;
     Game_HandleKeys();
     EXPECT_EQ(gBalls[20]->pos.x, before.x);
     EXPECT_EQ(gBalls[20]->pos.y, before.y);

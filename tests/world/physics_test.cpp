@@ -93,7 +93,7 @@ TEST_F(PhysicsTest, SpaceEasesTheRawTiltBetweenSamples) {
     LoadLevel("ball 0 0 0.3\n");
     StartPlay();
     gRawTilt = Vec3{0.2f, 0.1f, 0.97f};
-    gInput.keyDown[DIK_SPACE] = 1;
+    gWorldInput.levelBoardHeld = 1;
     float expected = 0.2f;
     for (int i = 0; i < 5; ++i) {
         Tick();

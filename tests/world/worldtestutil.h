@@ -3,13 +3,11 @@
 
 #include "core/clock.h"
 #include "core/options.h"
-#include "graphics/matstack.h"
-#include "inputaudio/input.h"
 #include "world/gameflow.h"
-#include "world/impactsound.h"
 #include "world/level.h"
 #include "world/physics.h"
 #include "world/replay.h"
+#include "world/simevents.h"
 #include "world/tiltplan.h"
 
 #include <cstring>
@@ -22,17 +20,12 @@ namespace worldtest {
 // Every test starts from the same global state: settings at their defaults, no replay,
 // no controller, no keys, no hooks.
 inline void ResetGlobals() {
-    static bool stackReady = false;
-    if (!stackReady) {
-        MatStack_Init(64);
-        stackReady = true;
-    }
     gOptions = gDefaultOptions;
     gReplay.Close();
     gReplay.totalTicks = 0;
     TiltPlan_Activate(nullptr);
-    gInput = CInput();
-    gInput.active = 1; // as in play: updates read the (absent) devices and clear edges
+    gWorldInput = SWorldInput{};
+    World_SetInputFlushHook(nullptr);
     gReplaySpeed = 1.0f;
     gWatchingReplay = 0;
     gGamePaused = 0;

@@ -8,7 +8,6 @@
 // that did not reproduce its own key frames.
 #include "core/safefile.h"
 #include "core/vfs.h"
-#include "graphics/matstack.h"
 #include "world/formattime.h"
 #include "world/gameflow.h"
 #include "world/headlessrun.h"
@@ -74,7 +73,6 @@ int main(int argc, char** argv) {
         Usage();
         return 1;
     }
-    MatStack_Init(64);
 
     CVFile* probe = gFileSystem.Open(options.level, "rb");
     if (!probe) {

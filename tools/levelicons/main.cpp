@@ -18,12 +18,12 @@
 // that could not be written.
 #include "core/clock.h"
 #include "core/safefile.h"
+#include "gamescreen/gamerender.h"
+#include "gamescreen/gameresources.h"
+#include "gamescreen/scene.h"
 #include "tools/renderharness/renderharness.h"
 #include "world/gameflow.h"
-#include "world/gamerender.h"
-#include "world/gameresources.h"
 #include "world/level.h"
-#include "world/scene.h"
 
 #include <algorithm>
 #include <cctype>

@@ -16,7 +16,6 @@
 
 #include "core/safefile.h"
 #include "core/vfs.h"
-#include "graphics/matstack.h"
 #include "world/gameflow.h"
 #include "world/headlessrun.h"
 #include "world/level.h"
@@ -199,7 +198,6 @@ int main(int argc, char** argv) {
         Usage();
         return 1;
     }
-    MatStack_Init(64);
     // Whatever path main leaves by, the loaded level is freed.
     struct SLevelRelease {
         ~SLevelRelease() { Level_Clear(); }

@@ -4,8 +4,8 @@
 // bookkeeping and every ball, finish and spring field a tick writes.
 #pragma once
 
-#include "graphics/vec3.h"
-#include "platform/d3d8types.h"
+#include "core/vec3.h"
+#include "platform/d3d8/d3d8types.h"
 #include "world/physics.h"
 
 #include <vector>

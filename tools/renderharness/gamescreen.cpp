@@ -1,14 +1,14 @@
 #include "tools/renderharness/gamescreen.h"
 
 #include "core/appstate.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
+#include "gamescreen/gameresources.h"
+#include "gamescreen/scene.h"
 #include "graphics/linebatch.h"
 #include "graphics/matstack.h"
 #include "graphics/sharedbuffers.h"
 #include "graphics/sprite.h"
-#include "world/gameresources.h"
 #include "world/level.h"
-#include "world/scene.h"
 
 namespace renderharness {
 

@@ -2,20 +2,20 @@
 
 #include "core/appstate.h"
 #include "core/clock.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/options.h"
 #include "core/vfs.h"
+#include "gamescreen/gamerender.h"
+#include "gamescreen/scene.h"
 #include "graphics/font.h"
 #include "graphics/matstack.h"
 #include "graphics/pixelformat.h"
 #include "inputaudio/input.h"
-#include "platform/d3d8test.h"
-#include "platform/gltestwindow.h"
+#include "platform/d3d8/d3d8test.h"
+#include "platform/d3d8/gltestwindow.h"
 #include "tools/renderharness/gamescreen.h"
 #include "world/gameflow.h"
-#include "world/gamerender.h"
 #include "world/level.h"
-#include "world/scene.h"
 
 #include <algorithm>
 

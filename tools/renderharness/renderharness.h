@@ -5,7 +5,7 @@
 // offscreen driver or a display (Xvfb).
 #pragma once
 
-#include "platform/d3d8.h"
+#include "platform/d3d8/d3d8.h"
 
 #include <cstdint>
 #include <filesystem>

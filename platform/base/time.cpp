@@ -1,0 +1,44 @@
+#include "platform/base/win32.h"
+
+#include <ctime>
+#include <time.h>
+
+static int64_t MonotonicNanoseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
+    if (!counter)
+        return FALSE;
+    counter->QuadPart = MonotonicNanoseconds();
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    if (!frequency)
+        return FALSE;
+    frequency->QuadPart = 1000000000LL;
+    return TRUE;
+}
+
+DWORD timeGetTime() {
+    return static_cast<DWORD>(MonotonicNanoseconds() / 1000000LL);
+}
+
+DWORD GetTickCount() {
+    return timeGetTime();
+}
+
+void Sleep(DWORD milliseconds) {
+    timespec wait;
+    wait.tv_sec = milliseconds / 1000;
+    wait.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+}
+
+int64_t Platform_TimeSeconds() {
+    return static_cast<int64_t>(std::time(nullptr));
+}

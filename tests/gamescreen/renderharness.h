@@ -1,0 +1,25 @@
+// The game screen without the game for the gl tests and the render benchmark: the shared
+// harness of tools/renderharness, with the headers the checks of a drawn frame use.
+#pragma once
+
+#include "core/appstate.h"
+#include "core/clock.h"
+#include "core/d3dapp.h"
+#include "core/options.h"
+#include "core/vfs.h"
+#include "gamescreen/gamerender.h"
+#include "gamescreen/gameresources.h"
+#include "gamescreen/scene.h"
+#include "graphics/font.h"
+#include "graphics/linebatch.h"
+#include "graphics/matstack.h"
+#include "graphics/pixelformat.h"
+#include "graphics/sharedbuffers.h"
+#include "graphics/sprite.h"
+#include "inputaudio/input.h"
+#include "platform/d3d8/d3d8.h"
+#include "tools/renderharness/renderharness.h"
+#include "world/gameflow.h"
+#include "world/level.h"
+#include "world/physics.h"
+#include "world/replay.h"
