@@ -103,7 +103,7 @@ void App_RequestFirstState();
 // --- Seams for tests ---------------------------------------------------------------------
 // What WinMain calls, in its order. NULL (or a NULL member) keeps the real call.
 struct SAppStartupCalls {
-    void (*registerReportUpload)();
+    void (*registerHooks)();
     int (*runReporter)(const char* commandLine);
     void (*installCrashFilter)();
     int (*messageBox)(HWND window, const char* text, const char* caption, UINT type);

@@ -20,6 +20,9 @@
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
+#include "sync/reportupload.h"
+#include "world/gameflow.h"
+#include "world/simevents.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -72,6 +75,9 @@ void Main_FillScreen(DWORD argb) {
 }
 
 void Main_RegisterHooks() {
+    // Reports can be shown from the first moment on, also by a reporter process.
+    ReportUpload_Register();
+
     SGameStateHooks stateHooks = {};
     stateHooks.clearScreen = [](uint32_t argb) { Main_ClearScreen(argb); };
     stateHooks.drawOverlay = [](uint32_t argb) {
@@ -97,6 +103,14 @@ void Main_RegisterHooks() {
     Camera_UseGameDevice();
     // The editor's view of outlines as screen bands while A is held.
     Primitives_SetKeyQuery([](int scanCode) { return gInput.IsKeyDown(scanCode); });
+
+    // The simulation's sounds and its view of the input object.
+    Sound_SetImpactHook(ImpactSounds_Play);
+    World_SetInputFlushHook([] {
+        // Two updates drop key presses and mouse movement made before a restart.
+        gInput.Update();
+        gInput.Update();
+    });
 }
 
 HRESULT Main_RestoreDeviceObjects() {

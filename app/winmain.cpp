@@ -37,7 +37,7 @@ void DestroyPacks() {
 }
 
 const SAppStartupCalls kRealStartup = {
-    ReportUpload_Register,
+    Main_RegisterHooks,
     BugReport_RunReporter,
     BugReport_Install,
     MessageBoxA,
@@ -69,7 +69,7 @@ bool IsBlank(char c) {
 
 void App_SetStartupCalls(const SAppStartupCalls* calls) {
     gStartup = calls ? *calls : kRealStartup;
-    Keep(&gStartup.registerReportUpload, kRealStartup.registerReportUpload);
+    Keep(&gStartup.registerHooks, kRealStartup.registerHooks);
     Keep(&gStartup.runReporter, kRealStartup.runReporter);
     Keep(&gStartup.installCrashFilter, kRealStartup.installCrashFilter);
     Keep(&gStartup.messageBox, kRealStartup.messageBox);
@@ -132,7 +132,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, char* commandLine, int /
 
     // A crash report is shown by a fresh process of the game in reporter mode; that
     // process shows the report and nothing else.
-    gStartup.registerReportUpload();
+    gStartup.registerHooks();
     if (gStartup.runReporter(gCmdLine))
         return 0;
     gStartup.installCrashFilter();
@@ -153,7 +153,6 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, char* commandLine, int /
     }
 
     gGameState = nullptr;
-    Main_RegisterHooks();
     gStartup.loadSettings();
     ++gOptions.usage[USAGE_PROGRAM_STARTS];
     CommandLine_Apply(gCmdLine);

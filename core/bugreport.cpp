@@ -58,6 +58,10 @@ const char* Report_GetHomePage() {
     return gHomePage;
 }
 
+ReportUploadFactory Report_GetUploadFactory() {
+    return gUploadFactory;
+}
+
 void Report_SetUploadFactory(ReportUploadFactory factory) {
     gUploadFactory = factory;
 }

@@ -2,11 +2,13 @@
 
 #include "core/report.h"
 #include "core/trace.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/threads.h"
 #include "platform/win32/window.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 D3DAdapterInfo gAdapters[DEVICE_MAX_ADAPTERS];
 DWORD m_dwNumAdapters = 0;
@@ -212,6 +214,10 @@ public:
 };
 
 } // namespace
+
+const SDeviceHooks& Device_GetHooks() {
+    return gHooks;
+}
 
 void Device_SetHooks(const SDeviceHooks& hooks) {
     gHooks = hooks;
@@ -795,12 +801,80 @@ HRESULT App_SetDeviceCursorBits(IDirect3DDevice8* device, const SCursorBits& bit
     return result;
 }
 
+namespace {
+
+// A cursor's bitmaps as GDI gives them, in the layout App_SetDeviceCursorBits reads: the
+// mask as 1-bit rows padded to 4 bytes (the AND rows, then for a monochrome cursor the XOR
+// rows) and the colour pixels of a colour cursor.
+struct SCursorImage {
+    std::vector<BYTE> mask;
+    std::vector<DWORD> colour;
+    SCursorBits bits = {};
+};
+
+// The 32-bit pixels of a bitmap, rows top-down; false when GDI cannot read it.
+bool ReadBitmapPixels(HDC dc, HBITMAP bitmap, std::vector<DWORD>* pixels, int* width, int* height) {
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    if (!GetDIBits(dc, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS))
+        return false;
+    *width = info.bmiHeader.biWidth;
+    *height = info.bmiHeader.biHeight < 0 ? -info.bmiHeader.biHeight : info.bmiHeader.biHeight;
+    if (*width <= 0 || *height <= 0 || *width > 256 || *height > 512)
+        return false;
+    pixels->assign((size_t)*width * (size_t)*height, 0);
+    info.bmiHeader.biHeight = -*height; // top-down
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return GetDIBits(dc, bitmap, 0, (UINT)*height, pixels->data(), &info, DIB_RGB_COLORS) ==
+           *height;
+}
+
+bool ReadCursorImage(HCURSOR cursor, SCursorImage* image) {
+    ICONINFO icon;
+    if (!cursor || !GetIconInfo(cursor, &icon))
+        return false;
+    HDC dc = CreateCompatibleDC(nullptr);
+    std::vector<DWORD> maskPixels;
+    int width = 0, maskHeight = 0;
+    bool read =
+        dc && icon.hbmMask && ReadBitmapPixels(dc, icon.hbmMask, &maskPixels, &width, &maskHeight);
+    if (read && icon.hbmColor) {
+        int colourWidth = 0, colourHeight = 0;
+        read = ReadBitmapPixels(dc, icon.hbmColor, &image->colour, &colourWidth, &colourHeight) &&
+               colourWidth == width && colourHeight == maskHeight;
+    }
+    if (read) {
+        const int pitch = ((width + 31) / 32) * 4;
+        image->mask.assign((size_t)pitch * (size_t)maskHeight, 0);
+        for (int y = 0; y < maskHeight; ++y)
+            for (int x = 0; x < width; ++x)
+                if (maskPixels[(size_t)y * width + x] & 0x00FFFFFF)
+                    image->mask[(size_t)y * pitch + x / 8] |= (BYTE)(0x80 >> (x & 7));
+        image->bits.width = width;
+        image->bits.maskHeight = maskHeight;
+        image->bits.hotSpotX = (int)icon.xHotspot;
+        image->bits.hotSpotY = (int)icon.yHotspot;
+        image->bits.mask = image->mask.data();
+        image->bits.colour = icon.hbmColor ? image->colour.data() : nullptr;
+    }
+    if (dc)
+        DeleteDC(dc);
+    if (icon.hbmMask)
+        DeleteObject(icon.hbmMask);
+    if (icon.hbmColor)
+        DeleteObject(icon.hbmColor);
+    return read;
+}
+
+} // namespace
+
 HRESULT App_SetDeviceCursor(IDirect3DDevice8* device, HCURSOR cursor) {
-    SCursorBits bits;
-    std::memset(&bits, 0, sizeof(bits));
-    if (!gHooks.readCursorBits || !gHooks.readCursorBits(cursor, &bits))
+    SCursorImage image;
+    if (!ReadCursorImage(cursor, &image))
         return E_FAIL; // no icon information
-    return App_SetDeviceCursorBits(device, bits);
+    return App_SetDeviceCursorBits(device, image.bits);
 }
 
 void App_UpdateCursorInClient(int /*x*/, int /*y*/) {}

@@ -97,14 +97,13 @@ struct SDeviceHooks {
     HRESULT (*invalidateMain)();
     void (*probePixelFormats)();   // the texture-format table's probe
     void (*setFullScreenLayout)(); // the full-screen viewport layout
-    // Reads a cursor's bits; returns 0 when the cursor has no icon information.
-    int (*readCursorBits)(HCURSOR cursor, SCursorBits* bits);
     // Unset: the error-report dialog (ErrorReport_Show) and WM_CLOSE sent to the window.
     // Tests watch the fatal path through them.
     void (*showErrorReport)(const char* text);
     void (*closeWindow)(HWND window);
 };
 void Device_SetHooks(const SDeviceHooks& hooks);
+const SDeviceHooks& Device_GetHooks();
 
 HRESULT BuildDeviceList();
 HRESULT Init3dEnv();

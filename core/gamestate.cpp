@@ -28,6 +28,10 @@ CGameState::CGameState() {
     gGameState = this;
 }
 
+const SGameStateHooks& GameState_GetHooks() {
+    return gHooks;
+}
+
 void GameState_SetHooks(const SGameStateHooks& hooks) {
     gHooks = hooks;
 }

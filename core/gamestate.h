@@ -60,6 +60,7 @@ struct SGameStateHooks {
     void (*requestQuit)();                 // the switch to no state ends the program
 };
 void GameState_SetHooks(const SGameStateHooks& hooks);
+const SGameStateHooks& GameState_GetHooks();
 
 void ChangeState(CGameState* state);
 void GameState_Step();

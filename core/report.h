@@ -67,6 +67,7 @@ public:
 // "Try again".
 typedef IReportUpload* (*ReportUploadFactory)();
 void Report_SetUploadFactory(ReportUploadFactory factory);
+ReportUploadFactory Report_GetUploadFactory();
 IReportUpload* Report_CreateUpload(); // NULL without a factory
 
 // --- The pieces of the report ------------------------------------------------------------

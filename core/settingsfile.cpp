@@ -173,6 +173,12 @@ uint8_t* ReadSettingsFile(const char* path, uint32_t* size, bool* opened) {
 
 } // namespace
 
+const SSettingsBlockHandlers* Settings_GetBlockHandlers(ESettingsBlock block) {
+    if (block < 0 || block >= SETTINGS_BLOCK_COUNT || !sRegistered[block])
+        return nullptr;
+    return &sHandlers[block];
+}
+
 void Settings_SetBlockHandlers(ESettingsBlock block, const SSettingsBlockHandlers* handlers) {
     if (block < 0 || block >= SETTINGS_BLOCK_COUNT)
         return;

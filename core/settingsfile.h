@@ -51,6 +51,8 @@ struct SSettingsBlockHandlers {
 // handling described above. Call before Settings_Load (start-up) - not while a load or
 // save runs.
 void Settings_SetBlockHandlers(ESettingsBlock block, const SSettingsBlockHandlers* handlers);
+// NULL while no subsystem has registered the block.
+const SSettingsBlockHandlers* Settings_GetBlockHandlers(ESettingsBlock block);
 
 // Reads the settings file (see Settings_LoadFromMemory). A missing, foreign or damaged
 // file resets everything (Settings_ResetDefaults) and is saved again at once; a damaged

@@ -28,7 +28,7 @@ SGameHudHooks gHudHooks = {};
 // would undo the centring, so a font whose digits already share one width is left alone.
 void EqualizeDigits(CFont* font) {
     for (int digit = '1'; digit <= '9'; ++digit)
-        if (font->advance[digit] != font->advance['0']) {
+        if (font->advance[digit] != font->advance[static_cast<unsigned char>('0')]) {
             font->EqualizeDigits();
             return;
         }
@@ -122,6 +122,10 @@ void DrawCountdown(float screenWidth, float screenHeight) {
 }
 
 } // namespace
+
+const SGameHudHooks& Game_GetHudHooks() {
+    return gHudHooks;
+}
 
 void Game_SetHudHooks(const SGameHudHooks* hooks) {
     gHudHooks = hooks ? *hooks : SGameHudHooks{};

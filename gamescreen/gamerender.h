@@ -23,6 +23,7 @@ struct SGameHudHooks {
     CImageStrip* hudPanelRight;
 };
 void Game_SetHudHooks(const SGameHudHooks* hooks);
+const SGameHudHooks& Game_GetHudHooks();
 
 void Game_Render();
 

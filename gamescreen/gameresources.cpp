@@ -52,13 +52,11 @@ void Game_LoadResources() {
     LoadGroup(&gSpringSounds, kSpringSamples);
     LoadGroup(&gWallSounds, kWallSamples);
     LoadGroup(&gBallSounds, kBallSamples);
-    Sound_SetImpactHook(ImpactSounds_Play);
     Game_SetUpScreen();
 }
 
 void Game_FreeResources() {
     Game_Pause();
-    Sound_SetImpactHook(nullptr);
     PtrArray_DeleteAll(&gWallSounds);
     PtrArray_DeleteAll(&gBallSounds);
     PtrArray_DeleteAll(&gSpringSounds);

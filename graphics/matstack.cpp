@@ -149,6 +149,10 @@ void MatStack_Get(D3DMATRIX* out) {
     *out = gMatCurrent;
 }
 
+const SCameraDeviceHooks& Camera_GetDeviceHooks() {
+    return gDeviceHooks;
+}
+
 void Camera_SetDeviceHooks(const SCameraDeviceHooks* hooks) {
     if (hooks)
         gDeviceHooks = *hooks;

@@ -52,6 +52,7 @@ struct SCameraDeviceHooks {
     void (*setViewport)(const D3DVIEWPORT8* viewport);
 };
 void Camera_SetDeviceHooks(const SCameraDeviceHooks* hooks);
+const SCameraDeviceHooks& Camera_GetDeviceHooks();
 // The hooks that send transforms and viewports to the game's device (gD3DDevice) whenever
 // there is one.
 void Camera_UseGameDevice();

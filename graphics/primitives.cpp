@@ -233,6 +233,10 @@ void DrawRect2D(const SRect2D* rect, D3DCOLOR colour) {
     DrawScreen(D3DPT_TRIANGLEFAN, 2, corners, nullptr);
 }
 
+PrimitivesKeyQuery Primitives_GetKeyQuery() {
+    return gKeyQuery;
+}
+
 void Primitives_SetKeyQuery(PrimitivesKeyQuery query) {
     gKeyQuery = query;
 }

@@ -93,6 +93,7 @@ void DrawWorldLine(Vec3 p1, Vec3 p2, D3DCOLOR colour1, D3DCOLOR colour2);
 // in a query by DirectInput scan code (CInput::IsKeyDown). Without one no key is held.
 typedef int (*PrimitivesKeyQuery)(int scanCode);
 void Primitives_SetKeyQuery(PrimitivesKeyQuery query);
+PrimitivesKeyQuery Primitives_GetKeyQuery();
 #define PRIMITIVES_BAND_VIEW_KEY 0x1E // DIK_A
 
 // The depth and colour-write states of the game screen's passes; gHeightOffset = 0.

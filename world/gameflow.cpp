@@ -271,6 +271,10 @@ void Game_HandleKeys() {
         World_Reset();
 }
 
+WorldInputFlushHook World_GetInputFlushHook() {
+    return gInputFlushHook;
+}
+
 void World_SetInputFlushHook(WorldInputFlushHook hook) {
     gInputFlushHook = hook;
 }

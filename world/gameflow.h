@@ -41,6 +41,7 @@ extern SWorldInput gWorldInput;
 // movement made before the reset; none is registered in tools and tests.
 typedef void (*WorldInputFlushHook)();
 void World_SetInputFlushHook(WorldInputFlushHook hook);
+WorldInputFlushHook World_GetInputFlushHook();
 
 const float gFinishHoldTime = 0.25f; // every finish must stay full this long
 const float gFinishDelay = 1.0f;     // the end-camera blend

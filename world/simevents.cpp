@@ -14,6 +14,14 @@ void Play(int kind, float strength) {
 
 } // namespace
 
+ImpactSoundHook Sound_GetImpactHook() {
+    return gImpactHook;
+}
+
+GameEventHook Game_GetEventHook() {
+    return gEventHook;
+}
+
 void Sound_SetImpactHook(ImpactSoundHook hook) {
     gImpactHook = hook;
 }

@@ -25,6 +25,8 @@ extern int gSoundsMuted;
 
 void Sound_SetImpactHook(ImpactSoundHook hook);
 void Game_SetEventHook(GameEventHook hook);
+ImpactSoundHook Sound_GetImpactHook();
+GameEventHook Game_GetEventHook();
 
 void Sound_PlayWallHit(float strength);
 void Sound_PlayBallHit(float strength);

@@ -28,7 +28,7 @@ void Record(const char* name) {
 }
 
 const SAppStartupCalls kFakes = {
-    [] { Record("registerReportUpload"); },
+    [] { Record("registerHooks"); },
     [](const char*) {
         Record("runReporter");
         return gReporterAnswer;
@@ -106,10 +106,9 @@ using Calls = std::vector<std::string>;
 TEST_F(StartupTest, NormalRunInOrder) {
     const uint32_t startsBefore = gOptions.usage[USAGE_PROGRAM_STARTS];
     EXPECT_EQ(Run(""), 0);
-    EXPECT_EQ(gCalls,
-              (Calls{"registerReportUpload", "runReporter", "installCrashFilter", "checkDirectX",
-                     "loadSettings", "create", "initInput", "requestFirstState", "run",
-                     "closeInput", "saveSettings", "destroyPacks", "unloadDirectX"}));
+    EXPECT_EQ(gCalls, (Calls{"registerHooks", "runReporter", "installCrashFilter", "checkDirectX",
+                             "loadSettings", "create", "initInput", "requestFirstState", "run",
+                             "closeInput", "saveSettings", "destroyPacks", "unloadDirectX"}));
     EXPECT_EQ(gOptions.usage[USAGE_PROGRAM_STARTS], startsBefore + 1);
     EXPECT_EQ(gCreateFullScreen, (int)gOptions.fullScreen);
     EXPECT_EQ(gCreateWidth, gOptions.screenWidth);
@@ -119,8 +118,7 @@ TEST_F(StartupTest, NormalRunInOrder) {
 TEST_F(StartupTest, SecondInstanceShowsTheWarningAndNothingElse) {
     gInstanceMutexError = ERROR_ALREADY_EXISTS;
     EXPECT_EQ(Run("/w"), 0);
-    EXPECT_EQ(gCalls,
-              (Calls{"registerReportUpload", "runReporter", "installCrashFilter", "messageBox"}));
+    EXPECT_EQ(gCalls, (Calls{"registerHooks", "runReporter", "installCrashFilter", "messageBox"}));
     EXPECT_EQ(gMessageText, "Tiltora is already running!");
     EXPECT_EQ(gMessageCaption, "Warning!");
     EXPECT_EQ(gMessageType, (UINT)MB_ICONHAND);
@@ -130,23 +128,22 @@ TEST_F(StartupTest, SecondInstanceShowsTheWarningAndNothingElse) {
 TEST_F(StartupTest, ReporterModeShowsOnlyTheReport) {
     gReporterAnswer = 1;
     EXPECT_EQ(Run("/crashreport:5"), 0);
-    EXPECT_EQ(gCalls, (Calls{"registerReportUpload", "runReporter"}));
+    EXPECT_EQ(gCalls, (Calls{"registerHooks", "runReporter"}));
 }
 
 TEST_F(StartupTest, ExitInTheDirectXDialogEndsStartUp) {
     gDirectXAnswer = 0;
     EXPECT_EQ(Run("/d"), 0);
-    EXPECT_EQ(gCalls, (Calls{"registerReportUpload", "runReporter", "installCrashFilter",
-                             "checkDirectX", "unloadDirectX"}));
+    EXPECT_EQ(gCalls, (Calls{"registerHooks", "runReporter", "installCrashFilter", "checkDirectX",
+                             "unloadDirectX"}));
     EXPECT_FALSE(SettingsFileWritten());
 }
 
 TEST_F(StartupTest, FailedCreateRunsNoLoopAndSavesNothing) {
     gCreateAnswer = (HRESULT)0x82000001L;
     EXPECT_EQ(Run(""), 0);
-    EXPECT_EQ(gCalls,
-              (Calls{"registerReportUpload", "runReporter", "installCrashFilter", "checkDirectX",
-                     "loadSettings", "create", "destroyPacks", "unloadDirectX"}));
+    EXPECT_EQ(gCalls, (Calls{"registerHooks", "runReporter", "installCrashFilter", "checkDirectX",
+                             "loadSettings", "create", "destroyPacks", "unloadDirectX"}));
     EXPECT_FALSE(SettingsFileWritten());
 }
 

@@ -1,6 +1,7 @@
 // The device framework against a fake Direct3D object whose adapters, modes, formats and
 // caps each test sets, with the recording device standing in for the real one.
 #include "core/d3dapp.h"
+#include "platform/win32/window.h"
 
 #include "platform/d3d8/d3d8record.h"
 #include "platform/d3d8/d3d8test.h"
@@ -623,8 +624,29 @@ TEST_F(DeviceTest, DeviceCursorFromCursorBits) {
     EXPECT_EQ(App_SetDeviceCursorBits(gD3DDevice, colourBits), D3D_OK);
     EXPECT_EQ(recorder->CursorPixels(), (std::vector<DWORD>{0xFF123456, 0x00000000}));
 
-    // A cursor whose bits cannot be read gives E_FAIL.
-    EXPECT_EQ(App_SetDeviceCursor(gD3DDevice, gArrowCursor), E_FAIL);
+    // No cursor, no bits.
+    EXPECT_EQ(App_SetDeviceCursor(gD3DDevice, nullptr), E_FAIL);
+}
+
+TEST_F(DeviceTest, TheArrowCursorReachesTheDevice) {
+    fake.adapters = {StandardAdapter()};
+    ASSERT_EQ(BuildDeviceList(), 0);
+    ASSERT_EQ(Init3dEnv(), 0);
+    ID3D8Recorder* recorder = D3D8Record_Recorder(gD3DDevice);
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    ASSERT_NE(arrow, nullptr);
+
+    // A full-screen game draws the pointer through the device: the arrow's own pixels,
+    // hot spot at its tip, must arrive there.
+    ASSERT_EQ(App_SetDeviceCursor(gD3DDevice, arrow), D3D_OK);
+    EXPECT_TRUE(Recorded("SetCursorProperties(0, 0, 32x32)"));
+    const std::vector<DWORD> pixels = recorder->CursorPixels();
+    ASSERT_EQ(pixels.size(), 32u * 32u);
+    EXPECT_EQ(pixels[0 * 32 + 0], 0xFF000000u); // the outline at the tip
+    EXPECT_EQ(pixels[2 * 32 + 1], 0xFFFFFFFFu); // the white fill below it
+    EXPECT_EQ(pixels[2 * 32 + 2], 0xFF000000u); // the outline beside the fill
+    EXPECT_EQ(pixels[0 * 32 + 5], 0x00000000u); // right of the tip: transparent
+    EXPECT_EQ(pixels[31 * 32 + 31], 0x00000000u);
 }
 
 } // namespace

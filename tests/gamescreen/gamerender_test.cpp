@@ -291,6 +291,7 @@ TEST_F(GameRenderTest, TheScreenOpensWithItsImpactGroups) {
     OpenDevice(8);
     DSoundMixer_SetManualOutput(true);
     ASSERT_EQ(Sound_Init(reinterpret_cast<HWND>(static_cast<uintptr_t>(1))), 1);
+    Sound_SetImpactHook(ImpactSounds_Play); // as the program registers it
     Game_LoadResources();
     Game_LoadResources(); // opened twice, loaded once
     const std::vector<std::string> walls = {"Sound/Wall1.wav", "Sound/Wall2.wav",
@@ -315,6 +316,8 @@ TEST_F(GameRenderTest, TheScreenOpensWithItsImpactGroups) {
 
     Game_FreeResources();
     EXPECT_EQ(gWallSounds.count + gBallSounds.count + gSpringSounds.count, 0u);
+    Sound_PlayWallHit(1.0f); // the registered hook finds no sample and plays nothing
+    Sound_SetImpactHook(nullptr);
     EXPECT_EQ(Game_IsPaused(), 1);
     Game_Resume();
     EXPECT_EQ(Game_IsPaused(), 0);
