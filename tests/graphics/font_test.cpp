@@ -48,10 +48,10 @@ TEST(FntFile, ReadsTheHeaderAndTheGlyphTable) {
     EXPECT_EQ(file.lineGap, 2);
     EXPECT_EQ(file.textureWidth, 64);
     EXPECT_EQ(file.textureHeight, 32);
-    EXPECT_FLOAT_EQ(file.glyph['B'].uMin, 8.0f / 64);
-    EXPECT_FLOAT_EQ(file.glyph['B'].uMax, 18.0f / 64);
-    EXPECT_FLOAT_EQ(file.glyph['B'].vMax, 17.0f / 32);
-    EXPECT_EQ(file.glyph[' '].uMax, 0.0f);
+    EXPECT_FLOAT_EQ(file.glyph[static_cast<unsigned char>('B')].uMin, 8.0f / 64);
+    EXPECT_FLOAT_EQ(file.glyph[static_cast<unsigned char>('B')].uMax, 18.0f / 64);
+    EXPECT_FLOAT_EQ(file.glyph[static_cast<unsigned char>('B')].vMax, 17.0f / 32);
+    EXPECT_EQ(file.glyph[static_cast<unsigned char>(' ')].uMax, 0.0f);
 }
 
 TEST(FntFile, DamagedFilesAreRefusedOrClamped) {
@@ -119,13 +119,13 @@ TEST(FntFile, DamagedFilesAreRefusedOrClamped) {
                 EXPECT_TRUE(std::isfinite(value) && value >= 0.0f && value <= 1.0f) << code;
             }
         }
-        EXPECT_NE(file.glyph['7'].uMax, 0.0f);
+        EXPECT_NE(file.glyph[static_cast<unsigned char>('7')].uMax, 0.0f);
     }
     FntFile file = {};
     std::vector<uint8_t> bytes = FntBytes();
     glyphField('A', 0, nan)(&bytes);
     ASSERT_TRUE(FntFile_Read(bytes.data(), bytes.size(), &file));
-    EXPECT_EQ(file.glyph['A'].uMax, 0.0f);
+    EXPECT_EQ(file.glyph[static_cast<unsigned char>('A')].uMax, 0.0f);
 }
 
 // ---- Metrics and the pen walk (no device) ---------------------------------------------
@@ -228,15 +228,15 @@ TEST_F(FontMetrics, AFileClaimingASmallerTextureKeepsFactorOne) {
     font.SetMetrics(ReadFixture(flat), 256);
     EXPECT_EQ(font.textureWidth, 256u);
     EXPECT_EQ(font.textureHeight, 1u);
-    EXPECT_TRUE(std::isfinite(font.glyph['A'].vMax));
+    EXPECT_TRUE(std::isfinite(font.glyph[static_cast<unsigned char>('A')].vMax));
 }
 
 TEST_F(FontMetrics, EqualizedDigitsStandCentredInEqualCells) {
     font.EqualizeDigits();
     EXPECT_FLOAT_EQ(font.CharWidth('1'), 7.0f); // the widest digit is '7' (6 + 1)
     EXPECT_FLOAT_EQ(font.CharWidth('7'), 7.0f);
-    EXPECT_FLOAT_EQ(font.offsetX['1'], 1.0f); // (6 - 4) / 2
-    EXPECT_FLOAT_EQ(font.offsetX['7'], 0.0f);
+    EXPECT_FLOAT_EQ(font.offsetX[static_cast<unsigned char>('1')], 1.0f); // (6 - 4) / 2
+    EXPECT_FLOAT_EQ(font.offsetX[static_cast<unsigned char>('7')], 0.0f);
     ScreenVertex quad[6];
     font.BuildGlyphQuad(quad, '1', 10.0f, 0.0f);
     EXPECT_FLOAT_EQ(quad[0].x, 11.0f);
