@@ -22,13 +22,13 @@ namespace worldtest {
 // starts it (no replay, the board level, the clocks at zero), settings at their defaults,
 // no controller, no keys, no hooks.
 inline void ResetGlobals() {
+    Level_Clear();
     // Taken at the first call, before any test has run a level in this program.
     static const SWorldState startState = [] {
         SWorldState state;
         World_SaveState(&state);
         return state;
     }();
-    Level_Clear();
     World_RestoreState(startState);
     gOptions = gDefaultOptions;
     TiltPlan_Activate(nullptr);
