@@ -6,7 +6,7 @@ uint8_t gRandomSeeded = 0;
 
 namespace {
 
-const int kStateWords = 624;
+const int kStateWords = RAND_STATE_WORDS;
 const int kShiftWords = 397;
 const uint32_t kMatrixA = 0x9908B0DFu;
 const uint32_t kUpperMask = 0x80000000u;
@@ -104,6 +104,21 @@ uint32_t Rand_Next() {
     y ^= (y << 15) & 0xEFC60000u;
     y ^= y >> 18;
     return y;
+}
+
+void Rand_SaveState(SRandomState* state) {
+    for (int i = 0; i < kStateWords; ++i)
+        state->words[i] = gState[i];
+    state->index = gStateIndex;
+}
+
+int Rand_RestoreState(const SRandomState& state) {
+    if (state.index < 0 || state.index > kStateWords + 1)
+        return 0;
+    for (int i = 0; i < kStateWords; ++i)
+        gState[i] = state.words[i];
+    gStateIndex = state.index;
+    return 1;
 }
 
 float RandSigned(float v) {

@@ -15,6 +15,17 @@ void Rand_Regenerate();
 void Rand_Seed(uint32_t seed);
 void Rand_SeedByArray(const uint32_t* key, int n);
 
+// The generator's whole state, so that a run that draws from it (the simulation's drop
+// shortcut) can be taken back and drawn again alike.
+#define RAND_STATE_WORDS 624
+struct SRandomState {
+    uint32_t words[RAND_STATE_WORDS];
+    int index; // the next word to temper; RAND_STATE_WORDS + 1 before any seeding
+};
+void Rand_SaveState(SRandomState* state);
+// 0, and nothing changes, for an index no saved state can hold.
+int Rand_RestoreState(const SRandomState& state);
+
 // Uniform floats from 3000 steps: [-v, v), [0, v) and [a, b).
 float RandSigned(float v);
 float RandUnit(float v);

@@ -63,3 +63,31 @@ TEST(Random, FloatHelpersUseThreeThousandSteps) {
     Rand_Seed(5489u);
     EXPECT_FLOAT_EQ(RandRange(1.0f, 4.0f), 1.0f + 3.0f * static_cast<float>(r) * (1.0f / 3000.0f));
 }
+
+// A state taken back draws the same outputs again, across a regeneration of the words and
+// from before the first seeding; an index no state can hold is refused.
+TEST(Random, RestoredStateDrawsTheSameOutputsAgain) {
+    Rand_Seed(5489u);
+    std::mt19937 reference(5489u);
+    for (int i = 0; i < 620; ++i) {
+        Rand_Next();
+        reference();
+    }
+    SRandomState saved;
+    Rand_SaveState(&saved);
+    for (int i = 0; i < 10; ++i)
+        Rand_Next(); // past the regeneration at output 624
+    ASSERT_EQ(Rand_RestoreState(saved), 1);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(Rand_Next(), reference()) << "output " << 621 + i;
+
+    SRandomState bad = saved;
+    bad.index = RAND_STATE_WORDS + 2;
+    EXPECT_EQ(Rand_RestoreState(bad), 0);
+    EXPECT_EQ(Rand_Next(), reference()); // nothing changed
+
+    SRandomState unseeded = saved;
+    unseeded.index = RAND_STATE_WORDS + 1;
+    ASSERT_EQ(Rand_RestoreState(unseeded), 1);
+    EXPECT_EQ(Rand_Next(), 3499211612u); // the published default seed
+}

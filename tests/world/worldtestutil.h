@@ -9,6 +9,7 @@
 #include "world/replay.h"
 #include "world/simevents.h"
 #include "world/tiltplan.h"
+#include "world/worldstate.h"
 
 #include <cstring>
 #include <fstream>
@@ -17,12 +18,19 @@
 
 namespace worldtest {
 
-// Every test starts from the same global state: settings at their defaults, no replay,
+// Every test starts from the same global state: no level, the simulation as the program
+// starts it (no replay, the board level, the clocks at zero), settings at their defaults,
 // no controller, no keys, no hooks.
 inline void ResetGlobals() {
+    Level_Clear();
+    // Taken at the first call, before any test has run a level in this program.
+    static const SWorldState startState = [] {
+        SWorldState state;
+        World_SaveState(&state);
+        return state;
+    }();
+    World_RestoreState(startState);
     gOptions = gDefaultOptions;
-    gReplay.Close();
-    gReplay.totalTicks = 0;
     TiltPlan_Activate(nullptr);
     gWorldInput = SWorldInput{};
     World_SetInputFlushHook(nullptr);

@@ -1,10 +1,10 @@
 #include "beamsearch.h"
 
 #include "distancefield.h"
-#include "worldsnapshot.h"
 
 #include "world/gameflow.h"
 #include "world/level.h"
+#include "world/worldstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,7 +133,7 @@ struct SNode {
 };
 
 struct SBeamState {
-    SWorldSnapshot snapshot;
+    SWorldState snapshot;
     int node;
     float score;
 };
@@ -199,7 +199,7 @@ std::vector<SMove> Search_Run(const SSearchSettings& settings) {
 
     std::vector<SNode> nodes = {{-1, 0}};
     std::vector<SBeamState> beam(1);
-    Snapshot_Take(&beam[0].snapshot);
+    World_SaveState(&beam[0].snapshot);
     beam[0].node = 0;
     beam[0].score = scorer.Score();
 
@@ -210,7 +210,7 @@ std::vector<SMove> Search_Run(const SSearchSettings& settings) {
         std::unordered_map<uint64_t, size_t> seen;
         for (const SBeamState& state : beam) {
             for (size_t m = 0; m < moves.size(); ++m) {
-                Snapshot_Restore(state.snapshot);
+                World_RestoreState(state.snapshot);
                 Search_SetFixedMove(moves[m]);
                 for (int t = 0; t < settings.segmentTicks && !gLevelOver; ++t)
                     Game_Advance(step);
@@ -228,13 +228,13 @@ std::vector<SMove> Search_Run(const SSearchSettings& settings) {
                     if (score < other.score) {
                         other.score = score;
                         other.node = node;
-                        Snapshot_Take(&other.snapshot);
+                        World_SaveState(&other.snapshot);
                     }
                     continue;
                 }
                 seen[key] = children.size();
                 children.push_back(SBeamState{{}, node, score});
-                Snapshot_Take(&children.back().snapshot);
+                World_SaveState(&children.back().snapshot);
             }
         }
         if (children.empty())

@@ -3,21 +3,19 @@
 #include "core/appstate.h"
 #include "core/d3dapp.h"
 #include "gamescreen/gameresources.h"
+#include "gamescreen/gamescreen.h"
 #include "gamescreen/scene.h"
-#include "graphics/linebatch.h"
 #include "graphics/matstack.h"
-#include "graphics/sharedbuffers.h"
 #include "graphics/sprite.h"
 #include "world/level.h"
 
 namespace renderharness {
 
 void LoadGameScreen() {
-    SharedBuffers_Create();
+    // The game makes the sprite buffer when its device is restored; the harness has no
+    // framework to do it.
     Sprite_Create();
-    LineBatch_LoadTexture();
-    GameTextures_Load(nullptr);
-    ScreenCapture_Create();
+    GameScreen_Load(nullptr);
     Game_LoadResources();
 }
 
@@ -25,11 +23,8 @@ void ReleaseGameScreen() {
     Level_ReleaseScene();
     Level_Clear();
     Game_FreeResources();
-    ScreenCapture_Delete();
-    GameTextures_Release();
-    LineBatch_ReleaseTexture();
+    GameScreen_Release();
     Sprite_Release();
-    SharedBuffers_Release();
     Camera_SetDeviceHooks(nullptr);
     if (gBackBuffer) {
         gBackBuffer->Release();
