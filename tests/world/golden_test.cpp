@@ -2,8 +2,8 @@
 // every key frame. Playing them must give the same hashes, bit for bit: one test per
 // golden file, named after what it pins. The program is built twice, at the build's
 // optimisation and at -O0 (world_golden_O0_tests), so that the optimiser cannot change
-// what the simulation computes. A change that alters them
-// must be deliberate: re-record with tools/headless and say why, e.g.
+// what the simulation computes. A change that alters them must be deliberate:
+// re-record with tools/headless and say why, e.g.
 //   tiltora_headless fixtures/walls.lev --plan fixtures/walls.plan --max-seconds 30
 //       --quiet --record golden/walls-tour.trpl
 //   tiltora_headless fixtures/walls.lev --replay golden/walls-tour.trpl
@@ -13,7 +13,7 @@
 //
 // Each golden is golden/<level>-<name>.trpl with golden/<level>-<name>.hashes beside it
 // (the runner's "keyframe", "outcome" and "ticks" lines); <level> names the fixture
-// fixtures/<level>.lev.
+// fixtures/<level>.lev. A new golden gets its test's name in kPurposes below.
 #include "worldtestutil.h"
 
 #include "world/headlessrun.h"
