@@ -21,6 +21,16 @@ inline float SimSin(float x) {
 inline float SimCos(float x) {
     return static_cast<float>(SimCosD(static_cast<double>(x)));
 }
+// r x cos a and r x sin a with the product taken before rounding: one rounding to float,
+// as the extended-precision unit the simulation's replays were made with gives. Rounding
+// the cosine first and the product again is one unit in the last place off for about a
+// quarter of all products.
+inline float SimScaledCos(float r, float a) {
+    return static_cast<float>(static_cast<double>(r) * SimCosD(static_cast<double>(a)));
+}
+inline float SimScaledSin(float r, float a) {
+    return static_cast<float>(static_cast<double>(r) * SimSinD(static_cast<double>(a)));
+}
 inline float SimAtan2(float y, float x) {
     return static_cast<float>(SimAtan2D(static_cast<double>(y), static_cast<double>(x)));
 }

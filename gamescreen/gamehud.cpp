@@ -52,14 +52,7 @@ int WarningTick(int* hidden) {
 
 void DrawTime(float screenWidth) {
     char time[32];
-    if (gLevelOver) {
-        FormatTime(time, sizeof(time), gFinalTime);
-    } else {
-        // Tenths only while playing.
-        FormatTime(time, sizeof(time), gLevelTime);
-        const size_t length = std::strlen(time);
-        time[length >= 2 ? length - 2 : 0] = '\0';
-    }
+    Hud_TimeText(time, sizeof(time));
 
     if (gHudHooks.hudPanelRight)
         gHudHooks.hudPanelRight->DrawFrame(screenWidth - 240.0f, 0.0f, screenWidth, 0.0f, 0);
@@ -100,22 +93,15 @@ void DrawTitleAndTime(float screenWidth) {
 }
 
 void DrawCountdown(float screenWidth, float screenHeight) {
-    const float x = screenWidth * 0.5f;
-    const float y = screenHeight * 0.25f;
-    gFontBig.SetAlign(FONT_ALIGN_CENTRE);
-    if (gCountdown > 0.0f) {
-        const float c = 1.0f - gCountdown / 1.5f;
-        gFontBig.SetScale(1.0f + 0.5f * c);
-        gFontBig.SetPixelSnap(0);
-        gFontBig.SetColor(WhiteWithAlpha((1.0f - c) * 1.5f));
-        gFontBig.DrawText("Get Ready...", x, y, 0);
+    const SHudBanner banner = Hud_Banner();
+    if (banner.text) {
+        gFontBig.SetAlign(FONT_ALIGN_CENTRE);
+        gFontBig.SetScale(banner.scale);
+        gFontBig.SetPixelSnap(banner.pixelSnap);
+        gFontBig.SetColor(banner.colour);
+        gFontBig.DrawText(banner.text, screenWidth * 0.5f, screenHeight * 0.25f, 0);
         gFontBig.SetPixelSnap(1);
         gFontBig.SetScale(1.0f);
-    } else if (gLevelTime < 1.0f) {
-        gFontBig.SetScale(1.0f);
-        gFontBig.SetPixelSnap(1);
-        gFontBig.SetColor(WhiteWithAlpha((1.0f - gLevelTime) * 1.5f));
-        gFontBig.DrawText("GO!", x, y, 0);
     }
     gFontBig.SetColor(kWhite);
     gFontBig.SetAlign(FONT_ALIGN_LEFT);
@@ -125,6 +111,33 @@ void DrawCountdown(float screenWidth, float screenHeight) {
 
 const SGameHudHooks& Game_GetHudHooks() {
     return gHudHooks;
+}
+
+void Hud_TimeText(char* out, size_t outSize) {
+    if (gLevelOver) {
+        FormatTime(out, outSize, gFinalTime);
+        return;
+    }
+    // Tenths only while playing.
+    FormatTime(out, outSize, gLevelTime);
+    const size_t length = std::strlen(out);
+    out[length >= 2 ? length - 2 : 0] = '\0';
+}
+
+SHudBanner Hud_Banner() {
+    SHudBanner banner = {nullptr, 1.0f, kWhite, 1};
+    if (gCountdown > 0.0f) {
+        // Grows and fades over the 1.5 s, not snapped to whole pixels so that it grows smoothly.
+        const float c = 1.0f - gCountdown / 1.5f;
+        banner.text = "Get Ready...";
+        banner.scale = 1.0f + 0.5f * c;
+        banner.pixelSnap = 0;
+        banner.colour = WhiteWithAlpha((1.0f - c) * 1.5f);
+    } else if (gLevelTime < 1.0f) {
+        banner.text = "GO!";
+        banner.colour = WhiteWithAlpha((1.0f - gLevelTime) * 1.5f);
+    }
+    return banner;
 }
 
 void Game_SetHudHooks(const SGameHudHooks* hooks) {

@@ -10,6 +10,7 @@
 
 #include "platform/d3d8/d3d8.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CImageStrip;
@@ -36,6 +37,19 @@ void Game_DrawObjects();
 void Game_DrawBoard();
 void Game_DrawFinishNumbers();
 void Game_DrawHud();
+
+// What the HUD shows this frame. The time: tenths while playing, the final time once the
+// level is over (FormatTime's text).
+void Hud_TimeText(char* out, size_t outSize);
+// The line in the middle of the screen: "Get Ready..." growing and fading during the
+// countdown, "GO!" fading in the first second of play, else no text.
+struct SHudBanner {
+    const char* text; // NULL when nothing shows
+    float scale;
+    D3DCOLOR colour; // white with the fading alpha
+    int pixelSnap;
+};
+SHudBanner Hud_Banner();
 
 // Room in the depth-sorted list of balls and springs; the scene builder sizes it from the
 // level, so that drawing does not allocate.

@@ -138,6 +138,9 @@ void Scene_SetDetail(float detail) {
 }
 
 void Level_BuildScene() {
+    // Whatever an earlier build left (its meshes, textures and background) is released
+    // first, so that building again without a release leaks nothing.
+    Level_ReleaseScene();
     Scene_SetDetail(gOptions.detail);
     LoadLevelTextures();
     gShadowLightDir = &gBoardLightDir;

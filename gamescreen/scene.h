@@ -76,6 +76,7 @@ extern Texture* gBallTexture;
 extern Texture* gBallMirrorTexture;
 extern Image* gBackground;
 
+// Builds the scene of the loaded level; what an earlier build left is released first.
 void Level_BuildScene();
 // Releases every scene mesh, the wall meshes and hole discs, and the level's textures
 // and background. Safe to call when nothing is built.

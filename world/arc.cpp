@@ -27,7 +27,8 @@ void CArc::UpdateDerived() {
 }
 
 Vec3 CArc::PolarPoint(float r, float a) const {
-    Vec3 q = {center.x + r * SimCos(a), center.y + r * SimSin(a), center.z};
+    // The radius times the cosine and sine rounded once, as stored replays expect.
+    Vec3 q = {center.x + SimScaledCos(r, a), center.y + SimScaledSin(r, a), center.z};
     return q;
 }
 

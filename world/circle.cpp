@@ -15,6 +15,7 @@ CCircle::CCircle(const Vec3& circleCenter, float circleRadius)
 float CCircle::ClosestPoint(Vec3 p, float, Vec3* out) {
     float length;
     float a = Object_ToPolar(&p, &center, &length);
-    Vec3_Set(out, center.x + radius * SimCos(a), center.y + radius * SimSin(a), p.z);
+    // The radius times the cosine and sine rounded once, as for the arcs.
+    Vec3_Set(out, center.x + SimScaledCos(radius, a), center.y + SimScaledSin(radius, a), p.z);
     return Vec3_Distance(&p, out);
 }

@@ -363,6 +363,9 @@ void Game_SeekReplayToTick(int tick, float accumulator) {
 }
 
 void Game_SeekReplay(float seconds) {
+    // Not a time (a NaN from a slider gone wrong, an infinity): the replay plays on.
+    if (!std::isfinite(seconds))
+        return;
     float length = gReplay.GetTime();
     float t = ClampF(seconds, 0.0f, length);
     int tick = static_cast<int>(t * 250.0f);

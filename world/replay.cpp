@@ -122,9 +122,14 @@ int CReplay::RecordTick() {
 void CReplay::StopRecording() {
     if (state != REPLAY_RECORDING)
         return;
-    totalTicks = truncated ? recordedTicks : tick;
     finished = 1;
     timeMs = static_cast<uint32_t>(static_cast<int64_t>(tick) * 1000 / 250);
+    // A recording cut by a full buffer holds its first recordedTicks ticks: the tick count
+    // handed on with the stream says so, or the stream would not load again. The time
+    // stays the run's own.
+    if (truncated)
+        tick = recordedTicks;
+    totalTicks = tick;
     d = static_cast<uint32_t>(static_cast<int64_t>(std::time(nullptr)) / 60);
     t = timeMs;
 }
@@ -176,6 +181,9 @@ void CReplay::Rewind() {
     tick = 0;
     cursor = stream;
     finished = 0;
+    // A restarted recording has the whole buffer again.
+    truncated = 0;
+    recordedTicks = 0;
     d = 0;
     t = 0;
     lastCode = STiltCode{0, 0};

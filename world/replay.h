@@ -49,7 +49,8 @@ public:
     // End of the data while playing; playback never reads beyond it.
     uint8_t* streamEnd = nullptr;
     // Set when the buffer filled during a recording: the stream then holds the first
-    // recordedTicks ticks only, and recording wrote nothing more.
+    // recordedTicks ticks only, and recording wrote nothing more. A stop then leaves
+    // tick and totalTicks at recordedTicks (what the stream holds); a rewind clears both.
     int truncated = 0;
     int recordedTicks = 0;
     // The player's self-check: before a key frame is restored, the simulated state is

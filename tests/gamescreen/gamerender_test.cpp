@@ -145,6 +145,44 @@ TEST_F(GameRenderTest, ACrowdedLevelDrawsEveryBall) {
     EXPECT_EQ(Count(calls, SetTextureLine(gSpringTexture)), 2);
 }
 
+// A ball's tint is its specular colour: f = magnetism / 3 held to -1..1, red trunc(f x 255)
+// for f > 0, blue trunc(-f x 255) for f <= 0.
+TEST_F(GameRenderTest, BallTintFollowsItsMagnetism) {
+    OpenDevice(0);
+    struct Case {
+        float magnetism;
+        D3DCOLOR specular;
+    } cases[] = {
+        {3.0f, 0xFFFF0000},  // full red
+        {1.0f, 0xFF550000},  // a third: 85
+        {6.0f, 0xFFFF0000},  // held to full
+        {0.0f, 0xFF000000},  // no tint
+        {-1.5f, 0xFF00007F}, // half blue: 127.5 truncated
+        {-9.0f, 0xFF0000FF},
+    };
+    for (const Case& c : cases) {
+        char level[64];
+        std::snprintf(level, sizeof(level), "ball 0 0 0.3 1 %f\n", c.magnetism);
+        Load(level);
+        recorder->ClearCalls();
+        device->BeginScene();
+        Ball_Draw(gBalls[0]);
+        device->EndScene();
+        const std::vector<SRecordedUserDraw>& draws = recorder->UserDraws();
+        ASSERT_EQ(draws.size(), 1u) << c.magnetism;
+        ASSERT_EQ(draws[0].stride, sizeof(ScreenVertex));
+        const size_t corners = draws[0].vertices.size() / sizeof(ScreenVertex);
+        ASSERT_GE(corners, 4u);
+        for (size_t i = 0; i < corners; ++i) {
+            ScreenVertex vertex;
+            std::memcpy(&vertex, draws[0].vertices.data() + i * sizeof(ScreenVertex),
+                        sizeof(vertex));
+            EXPECT_EQ(vertex.specular, c.specular) << c.magnetism << " corner " << i;
+            EXPECT_EQ(vertex.diffuse, 0xFFFFFFFFu) << c.magnetism;
+        }
+    }
+}
+
 // Without effects a ball's shadow is a yellow-tinted square 1.3 radii wide, without the
 // specular that sprites may have been left with.
 TEST_F(GameRenderTest, SquareBallShadowAtLowDetail) {

@@ -3,6 +3,7 @@
 // that cover their outline, and a scene released and built again.
 #include "tests/gamescreen/scenetestdevice.h"
 
+#include "graphics/deviceresource.h"
 #include "graphics/primitives.h"
 #include "graphics/shadowmesh.h"
 
@@ -245,6 +246,28 @@ TEST_F(SceneBuildTest, ReleasedAndBuiltAgain) {
     EXPECT_EQ(gBoardMesh.vertices.count, 7u * 7u) << "the coarser grid of detail 0";
     EXPECT_EQ(gShadowMesh.vertices.count, 9u);
     EXPECT_EQ(gWallMeshes.count, 5u);
+}
+
+// Building again without a release (a rebuild path that skips it) gives back what the
+// first build took: no second set of wall meshes, textures or background.
+TEST_F(SceneBuildTest, BuildingAgainReleasesTheEarlierBuild) {
+    Load("lineex -2 0 2 0 0.3\nhole 0 2 0.5\nball 0 -2 0.3\n");
+    ASSERT_NE(gBoardTexture, nullptr);
+    ASSERT_NE(gBackground, nullptr);
+    const uint32_t resources = gDeviceResources.count;
+    const uint32_t boardReferences = gBoardTexture->referenceCount;
+    const uint32_t ballReferences = gBallTexture->referenceCount;
+
+    Level_BuildScene();
+    EXPECT_EQ(gDeviceResources.count, resources);
+    EXPECT_EQ(gBoardTexture->referenceCount, boardReferences);
+    EXPECT_EQ(gBallTexture->referenceCount, ballReferences);
+    EXPECT_NE(gBackground, nullptr);
+    EXPECT_EQ(gWallMeshes.count, 5u);
+    EXPECT_EQ(gHoleMeshes.count, 1u);
+    EXPECT_EQ(gBoardMesh.vertices.count, 17u * 17u);
+    EXPECT_EQ(gRimMesh.vertices.count, 8u);
+    EXPECT_EQ(gShadowMesh.vertices.count, 21u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -132,6 +133,59 @@ TEST(LevelObjectTest, WindStrip) {
     EXPECT_EQ(wind.Push(P(0.5f, 1.5f, r), &push, r), 0);  // 1.5 - 0.3 >= 1.0
     EXPECT_EQ(wind.Push(P(-0.1f, 0.0f, r), &push, r), 0); // behind the wind
     EXPECT_EQ(wind.Push(P(2.0f, 0.0f, r), &push, r), 0);  // at its reach
+}
+
+// The points of pillars and arcs against a reference at the floating-point unit's
+// extended precision (long double here): the angle is taken to a float, the cosine and
+// sine times the radius are rounded to a float once, then the centre is added. Rounding
+// the cosine first and the product again is one unit in the last place off for about one
+// point in four, and replays of levels with arcs part there.
+float ReferenceAngle(const Vec3& p, const Vec3& center) {
+    const float dx = p.x - center.x;
+    const float dy = p.y - center.y;
+    return static_cast<float>(std::atan2((long double)dy, (long double)dx));
+}
+
+Vec3 ReferencePolarPoint(const Vec3& center, float r, float angle) {
+    const long double a = angle;
+    return Vec3{center.x + static_cast<float>(r * std::cos(a)),
+                center.y + static_cast<float>(r * std::sin(a)), 0.0f};
+}
+
+TEST(LevelObjectTest, PillarAndArcPointsRoundOnce) {
+    if (LDBL_MANT_DIG < 64)
+        GTEST_SKIP() << "no extended precision to compare with";
+    const Vec3 center = P(0.73f, -1.21f);
+    CCircle pillar(center, 1.37f);
+    CArc arc(center, 1.37f, -3.1f, 6.2f);           // nearly a full circle
+    CArcEx band(center, 1.37f, -3.1f, 6.2f, 0.46f); // inner and outer edges
+    struct Case {
+        const char* name;
+        CWall* wall;
+        float distance; // of the probe from the centre
+        float radius;   // of the point expected
+    } cases[] = {
+        {"pillar", &pillar, 2.9f, 1.37f},
+        {"arc within a ball radius", &arc, 1.5f, 1.37f},
+        {"thick arc, far inside", &band, 0.4f, 1.37f - 0.23f},
+        {"thick arc, far outside", &band, 2.9f, 1.37f + 0.23f},
+    };
+    for (const Case& c : cases) {
+        int differing = 0;
+        const int probes = 720;
+        for (int i = 0; i < probes; ++i) {
+            const double angle = -3.0 + 6.0 * i / probes; // inside the arcs' range
+            const Vec3 p = P(center.x + static_cast<float>(c.distance * std::cos(angle)),
+                             center.y + static_cast<float>(c.distance * std::sin(angle)), 0.3f);
+            Vec3 q;
+            c.wall->ClosestPoint(p, 0.3f, &q);
+            const Vec3 expected = ReferencePolarPoint(center, c.radius, ReferenceAngle(p, center));
+            if (worldtest::FloatBits(q.x) != worldtest::FloatBits(expected.x) ||
+                worldtest::FloatBits(q.y) != worldtest::FloatBits(expected.y))
+                ++differing;
+        }
+        EXPECT_EQ(differing, 0) << c.name << ": of " << probes << " points";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -73,6 +74,181 @@ TEST_F(PhysicsTest, MouseSampleOnALevelBoard) {
     gMouseTilt.y = 1.0f;
     Tick();
     EXPECT_LT(gTiltCode.y, 0);
+}
+
+// The mouse tilt as a frame hands it in (gWorldInput), worked out by hand on a level
+// board (U = x, V = y) at the default sensitivity 0.3 (k = 0.3 x 2 + 0.3 = 0.9): a
+// movement (dx, dy) adds dx x 0.9 x -0.15 along x and dy x 0.9 x s x 0.15 along y, then
+// the tilt is limited to length 0.3 and quantised: trunc(127 sqrt(|v| x 3.3333333)).
+TEST_F(PhysicsTest, MouseTiltFromTheFrameInput) {
+    struct Case {
+        const char* name;
+        float dx, dy;
+        int invert;
+        float rawX, rawY, rawZ;
+        int codeX, codeY;
+    } cases[] = {
+        // -1.35 along x, limited to -0.3 (z = sqrt(1 - 0.09)): code -127.
+        {"(10, 0)", 10.0f, 0.0f, 0, -0.3f, 0.0f, 0.9539392f, -127, 0},
+        // -0.0135, below the limit: trunc(127 x sqrt(0.045)) = trunc(26.94).
+        {"(0.1, 0)", 0.1f, 0.0f, 0, -0.0135f, 0.0f, 1.0f, -26, 0},
+        {"(0, 0.1)", 0.0f, 0.1f, 0, 0.0f, 0.0135f, 1.0f, 0, 26},
+        {"(0, 0.1) inverted", 0.0f, 0.1f, 1, 0.0f, -0.0135f, 1.0f, 0, -26},
+        // (-1.35, 0.675) scaled by 0.3 / 1.5093 to (-0.26833, 0.13416): codes
+        // trunc(127 x 0.94574) = 120 and trunc(127 x 0.66874) = 84.
+        {"(10, 5)", 10.0f, 5.0f, 0, -0.2683282f, 0.1341641f, 0.9539392f, -120, 84},
+    };
+    for (const Case& c : cases) {
+        LoadLevel("ball 0 0 0.3\n");
+        StartPlay();
+        gOptions.invertMouse = c.invert;
+        gWorldInput.mouseDX = c.dx;
+        gWorldInput.mouseDY = c.dy;
+        gFrameDelta = 1.0f / 250.0f; // one frame of one tick: tick 0 samples
+        Game_Update();
+        EXPECT_EQ(gTickCount, 1) << c.name;
+        EXPECT_NEAR(gRawTilt.x, c.rawX, 1e-6f) << c.name;
+        EXPECT_NEAR(gRawTilt.y, c.rawY, 1e-6f) << c.name;
+        EXPECT_NEAR(gRawTilt.z, c.rawZ, 1e-6f) << c.name;
+        EXPECT_EQ(gTiltCode.x, c.codeX) << c.name;
+        EXPECT_EQ(gTiltCode.y, c.codeY) << c.name;
+        EXPECT_EQ(gMouseTilt.x, 0.0f) << c.name << ": used up by the sample";
+    }
+    gFrameDelta = 0.0f;
+}
+
+// A wind of reach 2 at the origin pushes a ball resting at (x, y) on a level board by
+// (2 - sqrt(x^2 + y^2 + r^2)) x r x 30 / mass along its direction (the distance counts
+// the ball's height r); one step of dt changes the velocity by that times dt. A ball at
+// rest has no friction and the support takes gravity away exactly.
+TEST_F(PhysicsTest, WindAcceleratesABallThroughItsStep) {
+    const float dt = 1.0f / 250.0f;
+    struct Case {
+        const char* name;
+        float angle, x, y, r;
+        int pushed;
+        float alongX, alongY; // the wind's direction
+    } cases[] = {
+        {"along +x, r 0.3", 0.0f, 0.5f, 0.2f, 0.3f, 1, 1.0f, 0.0f},
+        {"along +x, r 0.25", 0.0f, 0.5f, 0.2f, 0.25f, 1, 1.0f, 0.0f},
+        {"along +y", 1.5707964f, -0.2f, 0.5f, 0.3f, 1, 0.0f, 1.0f},
+        {"beside the strip (1.5 - 0.3 >= 1)", 0.0f, 0.5f, 1.5f, 0.3f, 0, 1.0f, 0.0f},
+        {"behind the wind", 0.0f, -0.5f, 0.0f, 0.3f, 0, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        char text[128];
+        std::snprintf(text, sizeof(text), "wind 0 0 %.7f 2\nball %f %f %f\n", c.angle, c.x, c.y,
+                      c.r);
+        LoadLevel(text);
+        StartPlay();
+        CBall* ball = gBalls[0];
+        ball->Update(dt);
+        const double mass = c.r * 3.0 + 1.5;
+        const double push =
+            c.pushed ? (2.0 - std::sqrt(c.x * c.x + c.y * c.y + c.r * c.r)) * c.r * 30.0 / mass
+                     : 0.0;
+        EXPECT_NEAR(ball->vel.x, push * c.alongX * dt, 1e-7) << c.name;
+        EXPECT_NEAR(ball->vel.y, push * c.alongY * dt, 1e-7) << c.name;
+        EXPECT_EQ(ball->vel.z, 0.0f) << c.name;
+        EXPECT_EQ(ball->pos.z, c.r) << c.name;
+    }
+}
+
+// A ball in a hole's bowl (radius 1, factor 2.5: the bowl sphere of radius 2.5 centred
+// sqrt(5.25) above the hole), its centre 2.21 from the bowl's centre along (0.28, 0, -0.96),
+// touches the bowl: N = (-0.28, 0, 0.96), the push along N is -aN = -0.96 g (g = -7.81 x
+// 9.81) and its horizontal part -0.28 x 0.96 g x k, with k = 1.2 when the ball moves
+// outwards and 1.0 inwards. Friction mu = 0.08 + 0.24 x |v| / 2 acts against the motion
+// with mu x mass x 9.81. Over dt the velocity changes by the sum / mass x dt.
+TEST_F(PhysicsTest, BowlPushesAnOutwardBall1Point2TimesHarder) {
+    const float dt = 1.0f / 250.0f;
+    const double g = -7.81 * 9.81;
+    const double mass = 0.3 * 3.0 + 1.5;
+    const double bowlHeight = std::sqrt(5.25);
+    struct Case {
+        const char* name;
+        float speed; // along +x, outwards from the hole's centre
+        double k;
+    } cases[] = {{"outwards", 0.01f, 1.2}, {"inwards", -0.01f, 1.0}};
+    for (const Case& c : cases) {
+        LoadLevel("hole 0 0 1\nball 0 0 0.3\n");
+        StartPlay();
+        CBall* ball = gBalls[0];
+        ASSERT_EQ(gHoles[0]->bowlRadius, 2.5f);
+        ball->pos = Vec3{static_cast<float>(0.28 * 2.21), 0.0f,
+                         static_cast<float>(bowlHeight - 0.96 * 2.21)};
+        ball->vel = Vec3{c.speed, 0.0f, 0.0f};
+        ball->Update(dt);
+        const double support = -0.28 * -(c.k * 0.96 * g);
+        const double mu = 0.08 + 0.24 * (std::fabs(c.speed) * 0.5);
+        const double friction = (c.speed > 0.0f ? -1.0 : 1.0) * mu * mass * 9.81;
+        const double expected = c.speed + (support + friction) / mass * dt;
+        EXPECT_NEAR(ball->vel.x, expected, 2e-6) << c.name;
+    }
+}
+
+// A wall hit turns the velocity's normal part round by 1.4 of it and keeps 0.997 of the
+// whole; the ball is pushed out to touch the wall.
+TEST_F(PhysicsTest, WallRestitution) {
+    struct Case {
+        const char* name;
+        const char* level;
+        Vec3 vel;
+        float touchingX;
+        Vec3 expected;
+    } cases[] = {
+        // Normal (1, 0): x -1 + 1.4 = 0.4; y kept; both x 0.997.
+        {"thin wall",
+         "line -1 -3 -1 3\nball -0.75 0 0.3\n",
+         {-1.0f, 0.5f, 0.0f},
+         -0.7f,
+         {0.4f * 0.997f, 0.5f * 0.997f, 0.0f}},
+        {"pillar",
+         "circle 0 0 1\nball 1.25 0 0.3\n",
+         {-2.0f, 0.0f, 0.0f},
+         1.3f,
+         {0.8f * 0.997f, 0.0f, 0.0f}},
+        {"thick wall",
+         "lineex -1 -3 -1 3 0.2\nball -0.65 0 0.3\n",
+         {-1.0f, 0.0f, 0.0f},
+         -0.6f,
+         {0.4f * 0.997f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        LoadLevel(c.level);
+        StartPlay();
+        CBall* ball = gBalls[0];
+        ball->vel = c.vel;
+        ball->CollideWalls();
+        EXPECT_NEAR(ball->pos.x, c.touchingX, 1e-6f) << c.name;
+        EXPECT_NEAR(ball->vel.x, c.expected.x, 1e-6f) << c.name;
+        EXPECT_NEAR(ball->vel.y, c.expected.y, 1e-6f) << c.name;
+        EXPECT_EQ(ball->vel.z, 0.0f) << c.name;
+    }
+}
+
+// Balls of masses 2 and 1, the heavy one moving at 1 into the light one at rest along
+// their line: wA = 2/3, j = 2 x 1 = 2; the heavy one keeps 1 - (1/3) x 2 x 0.8 = 0.46667,
+// the light one gets 2 x (2/3) x 0.8 = 1.06667, both x 0.9995. Momentum is kept before
+// that damping. Balls moving apart only separate.
+TEST_F(PhysicsTest, BallsExchangeMomentumAlongTheirLine) {
+    CBall heavy(Vec3{0.0f, 0.0f, 0.0f}, 0.5f, 1.0f / 3.0f, 0.0f);
+    CBall light(Vec3{0.9f, 0.0f, 0.0f}, 0.5f, -1.0f / 3.0f, 0.0f);
+    heavy.vel = Vec3{1.0f, 0.0f, 0.0f};
+    heavy.CollideBall(&light);
+    EXPECT_NEAR(heavy.vel.x, (1.0 - 2.0 / 3.0 * 0.8) * 0.9995, 1e-6);
+    EXPECT_NEAR(light.vel.x, (4.0 / 3.0 * 0.8) * 0.9995, 1e-6);
+    EXPECT_EQ(heavy.vel.y, 0.0f);
+    EXPECT_NEAR(heavy.mass * heavy.vel.x + light.mass * light.vel.x, 2.0 * 0.9995, 1e-5);
+
+    CBall leaving(Vec3{0.0f, 0.0f, 0.0f}, 0.5f, 1.0f / 3.0f, 0.0f);
+    CBall ahead(Vec3{0.9f, 0.0f, 0.0f}, 0.5f, -1.0f / 3.0f, 0.0f);
+    leaving.vel = Vec3{1.0f, 0.0f, 0.0f};
+    ahead.vel = Vec3{2.0f, 0.0f, 0.0f};
+    leaving.CollideBall(&ahead);
+    EXPECT_EQ(leaving.vel.x, 1.0f);
+    EXPECT_EQ(ahead.vel.x, 2.0f);
+    EXPECT_NEAR(ahead.pos.x - leaving.pos.x, 1.0f, 1e-6f) << "separated to touch";
 }
 
 TEST_F(PhysicsTest, TargetZCarriesOverBetweenSamples) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -219,6 +221,33 @@ TEST_F(ReplayTest, SeekLandsOnTheStateOfPlayingThere) {
     EXPECT_EQ(gTickCount, 3000);
 }
 
+// A seek to no time at all (NaN, an infinity) is ignored: the replay stays where it was
+// and plays on.
+TEST_F(ReplayTest, SeekToNoTimeIsIgnored) {
+    CTiltPlan plan;
+    RecordRun(kBusyLevel, 1000, &plan);
+    std::vector<uint8_t> stream = TakeStream();
+    ASSERT_EQ(
+        gReplay.LoadStream(stream.data(), static_cast<uint32_t>(stream.size()), 3, 1000, nullptr),
+        1);
+    gWatchingReplay = 1;
+    StartPlay();
+    for (int i = 0; i < 300; ++i)
+        Tick();
+    const float notTimes[] = {NAN, -NAN, INFINITY, -INFINITY};
+    for (float seconds : notTimes) {
+        const uint64_t before = World_StateHash();
+        const int tickBefore = gTickCount;
+        Game_SeekReplay(seconds);
+        EXPECT_EQ(gTickCount, tickBefore) << seconds;
+        EXPECT_EQ(World_StateHash(), before) << seconds;
+        EXPECT_TRUE(std::isfinite(gTickAccumulator)) << seconds;
+        Tick();
+        EXPECT_EQ(gTickCount, tickBefore + 1) << seconds << ": the replay plays on";
+    }
+    EXPECT_EQ(gReplay.keyFrameMismatches, 0);
+}
+
 TEST_F(ReplayTest, LoadingChecksTheCountsAgainstTheStream) {
     LoadLevel("ball 0 0 0.3\n");
     std::vector<uint8_t> stream(CReplay::StreamSize(500, 1), 0);
@@ -277,6 +306,8 @@ TEST_F(ReplayTest, RecordingPastTheBufferStopsCleanly) {
     EXPECT_LE(gReplay.GetStreamSize(), static_cast<uint32_t>(REPLAY_BUFFER_SIZE));
     EXPECT_EQ(gReplay.GetStreamSize(), CReplay::StreamSize(gReplay.recordedTicks, 1000));
     EXPECT_EQ(gReplay.totalTicks, gReplay.recordedTicks);
+    // The tick count handed on with the stream is the stream's own.
+    EXPECT_EQ(gReplay.GetTick(), gReplay.recordedTicks);
     EXPECT_EQ(gReplay.timeMs, static_cast<uint32_t>(ticks) * 4u); // the run's real time
 
     std::vector<uint8_t> file = ReplayFile_Encode(gReplay);
@@ -290,6 +321,41 @@ TEST_F(ReplayTest, RecordingPastTheBufferStopsCleanly) {
     EXPECT_EQ(played, recorded);
     EXPECT_EQ(gReplay.cursor, gReplay.streamEnd);
     EXPECT_EQ(gReplay.keyFrameMismatches, 0);
+}
+
+// R after a run that filled the buffer records the new run from the start of the buffer:
+// its stream, its tick count and what a store would save agree, and it loads again.
+TEST_F(ReplayTest, RestartAfterAFullBufferRecordsAFreshRun) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "ball 0 0 0.01\n";
+    LoadLevel(text.c_str());
+    gReplay.StartRecording();
+    StartPlay();
+    for (int i = 0; i < 20000; ++i)
+        gReplay.RecordTick();
+    ASSERT_EQ(gReplay.truncated, 1);
+
+    gWorldInput.restartPressed = 1;
+    Game_HandleKeys();
+    EXPECT_EQ(gReplay.truncated, 0);
+    EXPECT_EQ(gReplay.recordedTicks, 0);
+    const int ticks = 600;
+    for (int i = 0; i < ticks; ++i)
+        gReplay.RecordTick();
+    gReplay.StopRecording();
+    EXPECT_EQ(gReplay.totalTicks, ticks);
+    EXPECT_EQ(gReplay.GetTick(), ticks);
+    EXPECT_EQ(gReplay.timeMs, 2400u);
+    ASSERT_EQ(gReplay.GetStreamSize(), CReplay::StreamSize(ticks, 1000));
+
+    std::vector<uint8_t> stream = TakeStream();
+    const int balls = gReplay.ballCount;
+    const int handedTicks = gReplay.GetTick();
+    gReplay.Close();
+    EXPECT_EQ(gReplay.LoadStream(stream.data(), static_cast<uint32_t>(stream.size()), balls,
+                                 handedTicks, nullptr),
+              1);
 }
 
 TEST_F(ReplayTest, ReplayFileRoundTripAndDamage) {
