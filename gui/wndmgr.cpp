@@ -1,6 +1,8 @@
 // The window manager's state, delivery rules and per-frame input step.
 #include "gui/wndmgr.h"
 
+#include <cmath>
+
 #include "core/appstate.h"
 #include "core/clock.h"
 #include "core/device.h"
@@ -200,7 +202,9 @@ int WndMgr_SendMessage(CGuiWnd* wnd, uint32_t msg, uintptr_t a, uintptr_t b) {
 int WndMgr_GetWheelDelta(CGuiWnd* wnd) {
     if (modalWnd && !(wnd && wnd->IsDescendantOf(modalWnd)))
         return 0;
-    return static_cast<int>(gInput.mouseWheel * 200.0f);
+    // The wheel value is counts x 0.005 in float: rounding gives the counts back, where
+    // truncation would make one notch of 120 counts 119.
+    return static_cast<int>(std::lround(gInput.mouseWheel * 200.0f));
 }
 
 void WndMgr_SetCapture(CGuiWnd* wnd) {
