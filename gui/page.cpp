@@ -24,7 +24,7 @@ int gGuiFadeState = GUIFADE_HIDDEN;
 float gGuiFade = 0.0f;
 float gGuiFadeStart = 0.0f;
 float gGuiFadeDuration = GUI_FADE_TIME;
-float gFrameOffset = 1.41421356f;
+float gFrameOffset = GUI_FRAME_GONE;
 
 namespace {
 
@@ -231,7 +231,7 @@ void Gui_Update() {
     if (gReopenRequested.exchange(0))
         ReopenNow();
     Gui_UpdateFade();
-    gFrameOffset = 1.41421356f * (1.0f - gGuiFade);
+    gFrameOffset = GUI_FRAME_GONE * (1.0f - gGuiFade);
     if (Fade_IsRunning())
         gFrameOffset = 1.0f - Fade_GetLevel() * (1.0f - gFrameOffset);
     if (rootWnd)

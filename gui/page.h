@@ -23,6 +23,10 @@ public:
 
 #define GUI_PAGE_STACK 16
 #define GUI_FADE_TIME 0.44f
+// The frame offset of a menu that is gone: the float just above the square root of 2, so
+// that offset^2 / 2 reaches 1 and the chrome leaves the screen edges entirely (the float
+// just below would leave it one pixel inside).
+#define GUI_FRAME_GONE 1.4142137f
 
 extern CGuiPage* gMainWidget;
 extern CGuiPage* gCurrentPage;

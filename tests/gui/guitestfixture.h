@@ -26,23 +26,40 @@ inline std::vector<std::string>& Log() {
 
 inline const char* MessageName(uint32_t msg) {
     switch (msg) {
-    case GM_CLICKED: return "CLICKED";
-    case GM_COMMAND: return "COMMAND";
-    case GM_CHANGED: return "CHANGED";
-    case GM_MOUSEMOVE: return "MOVE";
-    case GM_LBUTTONDOWN: return "LDOWN";
-    case GM_LBUTTONUP: return "LUP";
-    case GM_RBUTTONDOWN: return "RDOWN";
-    case GM_RBUTTONUP: return "RUP";
-    case GM_MOUSEENTER: return "ENTER";
-    case GM_MOUSELEAVE: return "LEAVE";
-    case GM_LBUTTONDBLCLK: return "DBLCLK";
-    case GM_KEYDOWN: return "KEYDOWN";
-    case GM_KEYUP: return "KEYUP";
-    case GM_CHAR: return "CHAR";
-    case GM_DIALOG_OK: return "OK";
-    case GM_DIALOG_CANCEL: return "CANCEL";
-    default: return "?";
+    case GM_CLICKED:
+        return "CLICKED";
+    case GM_COMMAND:
+        return "COMMAND";
+    case GM_CHANGED:
+        return "CHANGED";
+    case GM_MOUSEMOVE:
+        return "MOVE";
+    case GM_LBUTTONDOWN:
+        return "LDOWN";
+    case GM_LBUTTONUP:
+        return "LUP";
+    case GM_RBUTTONDOWN:
+        return "RDOWN";
+    case GM_RBUTTONUP:
+        return "RUP";
+    case GM_MOUSEENTER:
+        return "ENTER";
+    case GM_MOUSELEAVE:
+        return "LEAVE";
+    case GM_LBUTTONDBLCLK:
+        return "DBLCLK";
+    case GM_KEYDOWN:
+        return "KEYDOWN";
+    case GM_KEYUP:
+        return "KEYUP";
+    case GM_CHAR:
+        return "CHAR";
+    case GM_DIALOG_OK:
+        return "OK";
+    case GM_DIALOG_CANCEL:
+        return "CANCEL";
+    default:
+        return "?";
     }
 }
 

@@ -40,7 +40,9 @@ struct SClickCase {
 
 TEST_F(WndMgrTest, DoubleClickTable) {
     const SClickCase cases[] = {
-        {"two quick presses", {{0.0f, 50}, {0.1f, 50}}, {"left:LDOWN", "left:LDOWN", "left:DBLCLK"}},
+        {"two quick presses",
+         {{0.0f, 50}, {0.1f, 50}},
+         {"left:LDOWN", "left:LDOWN", "left:DBLCLK"}},
         {"a third quick press starts a new pair",
          {{0.0f, 50}, {0.05f, 50}, {0.1f, 50}},
          {"left:LDOWN", "left:LDOWN", "left:DBLCLK", "left:LDOWN"}},
@@ -63,7 +65,8 @@ TEST_F(WndMgrTest, DoubleClickTable) {
         }
         Strings got;
         for (const std::string& entry : Log())
-            if (entry.find("ENTER") == std::string::npos && entry.find("LEAVE") == std::string::npos)
+            if (entry.find("ENTER") == std::string::npos &&
+                entry.find("LEAVE") == std::string::npos)
                 got.push_back(entry);
         EXPECT_EQ(got, c.expected);
     }
