@@ -68,7 +68,8 @@ TEST_F(ButtonTest, RadioGroupTable) {
         Release(50, 20 + 40 * c.pressed);
         EXPECT_EQ(holder.Count(GM_COMMAND), commands + 1); // also for the checked one
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(radio[i].checked, c.checked[i]) << "pressed " << c.pressed << ", button " << i;
+            EXPECT_EQ(radio[i].checked, c.checked[i])
+                << "pressed " << c.pressed << ", button " << i;
     }
     for (CGuiButton& b : radio)
         b.Destroy();
