@@ -180,6 +180,20 @@ TEST_F(FileDialogTest, APreviewKeepsTheTextureSizeLimitInForce) {
     Texture_ResetMaxSize();
 }
 
+TEST_F(FileDialogTest, AFileWhosePathDoesNotFitIsNotListed) {
+    // The chosen path is folder + "\" + leaf and must fit the dialog's 256-byte paths.
+    const size_t room = 255 - start.size() - 1; // the longest leaf that still fits
+    ASSERT_LT(room, 250u);
+    const std::string fits(room, 'f'), tooLong(room + 1, 'g');
+    Touch(start + "/" + fits);
+    Touch(start + "/" + tooLong);
+    Open();
+    EXPECT_GE(IndexOf(fits.c_str()), 0);
+    EXPECT_EQ(IndexOf(tooLong.c_str()), -1);
+    dialog.OnSelect(IndexOf(fits.c_str()));
+    EXPECT_EQ(std::string(dialog.ResultName()), start + "\\" + fits);
+}
+
 TEST_F(FileDialogTest, OneWheelNotchScrollsSixRows) {
     for (int i = 0; i < 40; ++i)
         Touch(start + "/file" + std::to_string(100 + i) + ".txt");
