@@ -1,4 +1,4 @@
-// Buttons and labels. A button clicks on the press: GM_CLICKED to itself (for a derived
+// Buttons. A button clicks on the press: GM_CLICKED to itself (for a derived
 // button to act) and GM_COMMAND(button) to its parent.
 #pragma once
 #include "gui/wnd.h"
@@ -23,12 +23,6 @@ class CMenuButton : public CGuiButton {
 public:
     int OnMessage(uint32_t msg, uintptr_t a, uintptr_t b) override;
     void DrawFace(int pressed, int hover) override;
-};
-
-// A line of text; style WS_GUI_ALIGNRIGHT or WS_GUI_ALIGNCENTRE aligns it.
-class CGuiLabel : public CGuiWnd {
-public:
-    void Draw() override;
 };
 
 extern uint32_t gButtonTextColor;

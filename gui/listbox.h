@@ -1,20 +1,8 @@
-// The scroll bar and the list box. The list box draws none of its items: it asks its
+// The list box. It draws none of its items: it asks its
 // parent to draw each visible row (GM_LIST_DRAWITEM) and reports presses (GM_LIST_SELECT).
 #pragma once
+#include "gui/scrollbar.h"
 #include "gui/wnd.h"
-
-class CGuiScrollBar : public CGuiWnd {
-public:
-    int32_t position = 0, total = 0, visible = 0; // item counts
-
-    void OnCreate() override;
-    int OnMessage(uint32_t msg, uintptr_t a, uintptr_t b) override;
-    void Tick() override;
-    void Draw() override;
-    // What the thumb shows: the position as a fraction of the range and the visible part;
-    // a list that fits (none at all included) gives a full thumb at 0.
-    void ThumbFractions(float* positionFraction, float* thumbFraction) const;
-};
 
 // GM_LIST_DRAWITEM's argument points to one of these.
 struct SListDrawItem {
