@@ -1,6 +1,7 @@
 // The file dialog: scanning and sorting a folder, moving between folders, the preview.
 #include "gui/filedialog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -96,14 +97,10 @@ void CGuiFileDialog::Populate() {
             entries.Add(entry);
         }
     }
-    // Folders first, each group by name without case.
-    for (uint32_t i = firstSorted; i < entries.count; ++i)
-        for (uint32_t j = i + 1; j < entries.count; ++j)
-            if (ComesBefore(entries[j], entries[i])) {
-                const SFileDialogEntry kept = entries[i];
-                entries[i] = entries[j];
-                entries[j] = kept;
-            }
+    // Folders first, each group by name without case (names equal but for case in the
+    // order the finder gave them). A sort of pairs would move the records' 260 bytes
+    // about n^2 / 2 times: tens of milliseconds for a folder of a thousand levels.
+    std::stable_sort(entries.begin() + firstSorted, entries.end(), ComesBefore);
     list.SetItemCount(static_cast<int32_t>(entries.count));
     list.firstVisible = 0;
     list.hoverItem = list.selectedItem = -1;

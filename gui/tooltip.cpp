@@ -25,8 +25,11 @@ void Tooltip_Clear(STooltip* box) {
 }
 
 void Tooltip_SetText(STooltip* box, const char* text, uint32_t owner) {
-    std::strncpy(box->text, text ? text : "", TOOLTIP_TEXT_SIZE - 1);
-    box->text[TOOLTIP_TEXT_SIZE - 1] = 0;
+    // Longer texts are cut.
+    const char* source = text ? text : "";
+    const size_t length = strnlen(source, TOOLTIP_TEXT_SIZE - 1);
+    std::memcpy(box->text, source, length);
+    box->text[length] = 0;
     box->owner = owner;
     int32_t widest = 0, lines = 0;
     char line[TOOLTIP_TEXT_SIZE];

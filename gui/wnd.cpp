@@ -101,12 +101,15 @@ void CGuiWnd::Hook7(uint32_t) {}
 void CGuiWnd::SetText(const char* newText) {
     std::memset(text, 0, sizeof(text));
     if (newText)
-        std::strncpy(text, newText, GUI_TEXT_LENGTH);
+        std::memcpy(text, newText, strnlen(newText, GUI_TEXT_LENGTH));
 }
 
 void CGuiWnd::GetText(char* out) {
-    std::strncpy(out, text, GUI_TEXT_LENGTH);
-    out[GUI_TEXT_LENGTH] = 0;
+    // The caller's buffer holds GUI_TEXT_LENGTH characters and a terminator; the rest of
+    // it is padded with zeros.
+    const size_t length = strnlen(text, GUI_TEXT_LENGTH);
+    std::memcpy(out, text, length);
+    std::memset(out + length, 0, GUI_TEXT_LENGTH + 1 - length);
 }
 
 void CGuiWnd::SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
