@@ -9,7 +9,10 @@ void Glue_InvalidateResources();
 void Glue_DeleteResources();
 
 // The start-up test state (app/teststate.cpp): the mode TILTORA_TEST_STATE asks for.
-enum ETestStateMode { TESTSTATE_OFF = 0, TESTSTATE_RUN, TESTSTATE_CRASH };
+enum ETestStateMode { TESTSTATE_OFF = 0, TESTSTATE_RUN, TESTSTATE_CRASH, TESTSTATE_GUI };
 ETestStateMode TestState_ModeFromEnvironment();
 // Frames the state has drawn since its Init.
 int TestState_Frames();
+// The GUI test state (app/guiteststate.cpp), TILTORA_TEST_STATE=gui.
+class CGameState;
+CGameState* GuiTestState_Get();

@@ -16,6 +16,7 @@
 #include "graphics/primitives.h"
 #include "graphics/sprite.h"
 #include "graphics/texture.h"
+#include "gui/skin.h"
 #include "inputaudio/controllers.h"
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
@@ -23,6 +24,7 @@
 #include "sync/reportupload.h"
 #include "world/gameflow.h"
 #include "world/simevents.h"
+#include "gamescreen/gamerender.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -101,6 +103,13 @@ void Main_RegisterHooks() {
 
     Settings_SetBlockHandlers(SETTINGS_BLOCK_SOUND, &kSoundBlock);
     Camera_UseGameDevice();
+    // The game screen's HUD panels are frames of the GUI skin; the level title and the
+    // tutorial replay come with the level catalogue and the tutorials.
+    SGameHudHooks hudHooks = {};
+    hudHooks.hudPanelLeft = &gSkinHudLeft;
+    hudHooks.hudPanelRight = &gSkinHudRight;
+    Game_SetHudHooks(&hudHooks);
+
     // The editor's view of outlines as screen bands while A is held.
     Primitives_SetKeyQuery([](int scanCode) { return gInput.IsKeyDown(scanCode); });
 

@@ -70,6 +70,8 @@ ETestStateMode TestState_ModeFromEnvironment() {
         return TESTSTATE_RUN;
     if (std::strcmp(value, "crash") == 0)
         return TESTSTATE_CRASH;
+    if (std::strcmp(value, "gui") == 0)
+        return TESTSTATE_GUI;
     return TESTSTATE_OFF;
 }
 
@@ -79,6 +81,10 @@ int TestState_Frames() {
 
 void App_RequestFirstState() {
     const ETestStateMode mode = TestState_ModeFromEnvironment();
+    if (mode == TESTSTATE_GUI) {
+        ChangeState(GuiTestState_Get());
+        return;
+    }
     if (mode != TESTSTATE_OFF) {
         CGameState* current = gGameState;
         CStartupTestState& state = TestState();

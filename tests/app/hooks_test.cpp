@@ -71,14 +71,12 @@ const std::set<std::string> kLeftEmpty = {
     "Device.closeWindow",
     // Filled by the libraries still to come: the player roster and the sync bookkeeping
     // (settings blocks), the playing state (finished and time-out sounds, the level title,
-    // the tutorial's replay) and the GUI skin (the HUD panels).
+    // the tutorial's replay).
     "Settings.players",
     "Settings.syncBook",
     "World.gameEvent",
     "Hud.levelTitle",
     "Hud.isTutorialReplay",
-    "Hud.hudPanelLeft",
-    "Hud.hudPanelRight",
 };
 
 // The slots that break the rule: unset and not listed, or listed and set after all.
