@@ -19,7 +19,12 @@
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
+#include "records/catalogue.h"
+#include "records/players.h"
+#include "records/syncbook.h"
+#include "records/updatelist.h"
 #include "world/gameresources.h"
+#include "world/gamerender.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -45,6 +50,8 @@ void ApplyFadeVolumes(float level) {
 }
 
 const SSettingsBlockHandlers kSoundBlock = {Sound_LoadSettings, Sound_SaveSettings, nullptr};
+const SSettingsBlockHandlers kPlayerBlock = {Players_Load, Players_Save, Players_Reset};
+const SSettingsBlockHandlers kSyncBookBlock = {SyncBook_Load, SyncBook_Save, SyncBook_Reset};
 
 } // namespace
 
@@ -93,7 +100,13 @@ void Main_RegisterHooks() {
     gDeviceHooks.setFullScreenLayout = SetFullScreenLayout;
     Device_SetHooks(gDeviceHooks);
 
+    Settings_SetBlockHandlers(SETTINGS_BLOCK_PLAYERS, &kPlayerBlock);
+    Settings_SetBlockHandlers(SETTINGS_BLOCK_SYNCBOOK, &kSyncBookBlock);
     Settings_SetBlockHandlers(SETTINGS_BLOCK_SOUND, &kSoundBlock);
+    // The HUD's level title; the tutorial and skin entries come with the front end.
+    SGameHudHooks hudHooks = {};
+    hudHooks.levelTitle = Catalogue_LevelTitle;
+    Game_SetHudHooks(&hudHooks);
     Camera_UseGameDevice();
     // The editor's view of outlines as screen bands while A is held.
     Primitives_SetKeyQuery([](int scanCode) { return gInput.IsKeyDown(scanCode); });
@@ -131,7 +144,7 @@ HRESULT Main_Init() {
 
     DllControllers_Init(gOptions.controllerName);
 
-    // Seam: the level-update list (UpdateList_Load) comes with the records subsystem.
+    UpdateList_Load();
     PauseImage_Create();
 
     if (gStencilBits == 0)
@@ -216,7 +229,8 @@ HRESULT Main_Close() {
     // front end.
     GuiSounds_Free();
     PauseImage_Delete();
-    // Seam: UpdateList_Clear and FreeLevelList come with the records subsystem.
+    UpdateList_Clear();
+    FreeLevelList();
     DllControllers_Close();
     Sound_Close();
     return result;
