@@ -3,6 +3,8 @@
 #include "recordstest.h"
 
 #include "core/vfs.h"
+#include "graphics/texture.h"
+#include "tests/graphics/resourcetestdevice.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -309,3 +311,39 @@ TEST_F(RecordsTest, BuiltGameFolderHoldsEveryShippedLevel) {
         EXPECT_TRUE(uids.insert(level.second).second) << level.first << " shares its UID";
 }
 #endif
+
+// Each level's "<path without extension>Icon.tga" is its icon; the menu makes the icons
+// resident on the device and releases their device copies when it ends.
+class LevelIconTest : public resourcetest::ResourceDeviceTest {
+protected:
+    void TearDown() override {
+        FreeLevelList();
+        gFileSystem.DestroyChain();
+        ResourceDeviceTest::TearDown();
+    }
+};
+
+TEST_F(LevelIconTest, IconsMadeResidentAndReleased) {
+    WriteFile("Levels/one.lev", std::vector<uint8_t>(LevelText(1).begin(), LevelText(1).end()));
+    WriteFile("Levels/oneIcon.tga",
+              resourcetest::Tga24(16, 8, [](uint32_t x, uint32_t y) { return x * 9 + y * 300; }));
+    const std::string plain = LevelText(2);
+    WriteFile("Levels/two.lev", std::vector<uint8_t>(plain.begin(), plain.end()));
+    LoadLevelList();
+    ASSERT_EQ(gLevelList.count, 2u);
+    CLevelEntry* one = EntryByPath("Levels\\one.lev");
+    CLevelEntry* two = EntryByPath("Levels\\two.lev");
+    ASSERT_NE(one->icon, nullptr);
+    EXPECT_EQ(two->icon, nullptr) << "a level without an icon file has none";
+    EXPECT_EQ(one->icon->width, 16u);
+    EXPECT_NE(one->icon->GetDeviceTexture(), nullptr);
+
+    UnloadLevelIcons();
+    EXPECT_EQ(gLevelIconsResident, 0);
+    EXPECT_EQ(one->icon->GetDeviceTexture(), nullptr);
+    ResetDevice(); // a released icon stays released across a reset
+    EXPECT_EQ(one->icon->GetDeviceTexture(), nullptr);
+    LoadLevelIcons();
+    EXPECT_EQ(gLevelIconsResident, 1);
+    EXPECT_NE(one->icon->GetDeviceTexture(), nullptr);
+}
