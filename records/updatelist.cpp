@@ -183,12 +183,18 @@ int UpdateList_Load() {
     std::vector<uint8_t> bytes(fileSize);
     const bool read = fileSize == 0 || file->Read(bytes.data(), fileSize) == fileSize;
     gFileSystem.Close(file);
-    // A file too short to hold its count is an empty list.
-    if (!read || fileSize < 8 || std::memcmp(bytes.data(), UPDATES_MAGIC, 4) != 0)
+    if (!read || !UpdateList_LoadFromMemory(bytes.data(), fileSize))
         return 0;
-    const uint32_t count = records_bytes::ReadU32(&bytes[4]);
-    UpdateList_Parse(count, bytes.data() + 8, fileSize - 8);
     UpdateList_LoadIcons();
+    return 1;
+}
+
+int UpdateList_LoadFromMemory(const uint8_t* bytes, uint32_t size) {
+    UpdateList_Clear();
+    // A file too short to hold its count is an empty list.
+    if (!bytes || size < 8 || std::memcmp(bytes, UPDATES_MAGIC, 4) != 0)
+        return 0;
+    UpdateList_Parse(records_bytes::ReadU32(bytes + 4), bytes + 8, size - 8);
     return 1;
 }
 

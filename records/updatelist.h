@@ -58,7 +58,12 @@ int UpdateEntry_Write(CByteBuffer* buffer, const UpdateEntry& entry);
 // folder separator, no "..", no leading '.', at most UPDATE_PACK_NAME_MAX characters.
 int UpdateList_IsSafePackName(const char* name);
 
+// Reads "updates.dat" (see the layout above) and makes the icons. Returns 1 when a list
+// file was read.
 int UpdateList_Load();
+// The list from the contents of an "updates.dat": "QUPD", count, entries. 0 for a
+// foreign or too short file (the list is then empty).
+int UpdateList_LoadFromMemory(const uint8_t* bytes, uint32_t size);
 int UpdateList_Save();
 // Reads count entries in the entry form from [data, data + size) and merges each with
 // UpdateList_Put, except id 1 and entries whose pack file name is not a safe one.
