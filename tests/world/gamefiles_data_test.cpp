@@ -42,7 +42,7 @@ const std::map<std::string, std::string> kNotData = {
     {"Icon.tga", "the same icon name, as the suffix the level catalogue appends to a level's "
                  "path without its extension"},
     {"\\date.txt", "the date file inside a downloaded level pack (the update list compares "
-                    "it); no shipped pack has one"},
+                   "it); no shipped pack has one"},
 };
 
 // Numbered names: the numbers the game fills in.
