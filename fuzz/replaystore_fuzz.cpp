@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (entry.offset < store.dataStart)
             __builtin_trap(); // a blob inside the header
     }
-    CReplay replay;
+    static CReplay replay; // its stream buffer is kept for the next input
     for (uint32_t i = 0; i < store.index.count && i < 8; ++i) {
         const ReplayIndexEntry& entry = store.index[i];
         const SReplayKey key = {entry.l, entry.g, entry.p, entry.d, entry.t};

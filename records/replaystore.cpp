@@ -118,8 +118,11 @@ int CReplayDB::Open(const char* filePath, int ignoreStamp) {
     }
     CVFile* file = OpenStore(path, "rb");
     if (!file) {
-        // Nothing to read; a file that exists but cannot be read is left alone.
+        // Nothing to read. A file that exists but cannot be read is left alone, and the
+        // store stays read-only: an append would write over what it holds.
         Reset(false);
+        if (FileExists(path))
+            readOnly = 1;
         return 0;
     }
     const uint32_t fileSize = file->GetSize();

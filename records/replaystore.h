@@ -43,7 +43,7 @@ public:
     uint32_t dataEnd = 0;
     char path[REPLAYDB_PATH_LENGTH] = {};
     // Opened with the stamp check off (the tutorials' store, which may lie inside a
-    // pack): such a store is only ever read.
+    // pack), or a file there that could not be read: such a store is only ever read.
     uint32_t readOnly = 0;
 
     CReplayDB();

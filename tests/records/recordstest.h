@@ -3,6 +3,7 @@
 // installation stamp, and helpers to write level texts and read stored files.
 #pragma once
 
+#include "core/memtrack.h"
 #include "core/options.h"
 #include "core/vfs.h"
 #include "platform/files.h"
@@ -79,6 +80,12 @@ protected:
     }
 
     std::string RecordsFolder() const { return UserFolder() + "Records\\"; }
+};
+
+// A recorder of a test's own: the game's recorders keep their stream buffer for the run,
+// a test's gives it back.
+struct CTestReplay : CReplay {
+    ~CTestReplay() { MemTrack_Free(stream); }
 };
 
 // One line for a level text that names its UID.

@@ -296,7 +296,7 @@ TEST_F(RecordsTest, GameIdZeroIsRewrittenInIndexAndBlob) {
     const std::vector<uint8_t> stored = StoreBytes(path);
     EXPECT_EQ(ReadU32(&stored[16 + 4]), 0x1234u) << "index entry";
     EXPECT_EQ(ReadU32(&stored[1024 + 8]), 0x1234u) << "blob header";
-    CReplay replay;
+    CTestReplay replay;
     EXPECT_EQ(
         Replay_LoadBlob(&replay, named, &stored[1024], static_cast<uint32_t>(stored.size() - 1024)),
         1);
@@ -346,7 +346,7 @@ TEST(ReplayBlobTest, RefusedBlobs) {
         {"shorter than a header", std::vector<uint8_t>(good.begin(), good.begin() + 47), key, 0},
     };
     for (const SCase& c : kCases) {
-        CReplay replay;
+        CTestReplay replay;
         EXPECT_EQ(
             Replay_LoadBlob(&replay, c.asked, c.blob.data(), static_cast<uint32_t>(c.blob.size())),
             c.loaded)
@@ -374,7 +374,7 @@ TEST_F(RecordsTest, TutorialKeysAreReadFromTheTutorialsStoreOnly) {
     ASSERT_EQ(level.replays.AddReplay(tutorial, blob.data(), static_cast<uint32_t>(blob.size()), 1),
               1);
 
-    CReplay replay;
+    CTestReplay replay;
     replay.level = &level;
     gTutorialReplayDB.Open("Levels\\no-such.replayDB", 1);
     EXPECT_EQ(replay.Load(tutorial), 0) << "the level's own store is not asked";

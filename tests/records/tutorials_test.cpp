@@ -117,7 +117,7 @@ TEST_F(TutorialStoreTest, OneDemonstrationPerTutorialEndToEnd) {
         EXPECT_EQ(entry.offset, expectedOffset) << i;
         expectedOffset += entry.size;
         // l and t are the solution's own.
-        CReplay solution;
+        CTestReplay solution;
         const std::vector<uint8_t> file = testsupport::ReadFileBytes(SolutionPath(kTutorials[i]));
         ASSERT_EQ(ReplayFile_Decode(file.data(), file.size(), &solution), 1);
         EXPECT_EQ(entry.l, solution.l);

@@ -30,7 +30,7 @@ bool AddDemonstration(CReplayDB* store, const char* solutionPath) {
         std::fprintf(stderr, "tutorialstore: cannot read %s\n", solutionPath);
         return false;
     }
-    CReplay replay;
+    CReplay& replay = gReplay; // the game's one recorder, whose buffer is reused
     if (!ReplayFile_Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &replay)) {
         std::fprintf(stderr, "tutorialstore: %s is not a replay file\n", solutionPath);
         return false;
