@@ -29,11 +29,13 @@ inline const std::string& ScratchFolder() {
     return folder;
 }
 
-// Removes the scratch folder when the process ends.
+// Removes the scratch folder when the process ends. It keeps its own copy of the path:
+// the folder's name may be gone by the time static objects are destroyed.
 struct SScratchCleanup {
+    const std::string folder = ScratchFolder();
     ~SScratchCleanup() {
         std::error_code ignored;
-        std::filesystem::remove_all(ScratchFolder(), ignored);
+        std::filesystem::remove_all(folder, ignored);
     }
 };
 

@@ -324,7 +324,8 @@ protected:
 };
 
 TEST_F(LevelIconTest, IconsMadeResidentAndReleased) {
-    WriteFile("Levels/one.lev", std::vector<uint8_t>(LevelText(1).begin(), LevelText(1).end()));
+    const std::string withIcon = LevelText(1);
+    WriteFile("Levels/one.lev", std::vector<uint8_t>(withIcon.begin(), withIcon.end()));
     WriteFile("Levels/oneIcon.tga",
               resourcetest::Tga24(16, 8, [](uint32_t x, uint32_t y) { return x * 9 + y * 300; }));
     const std::string plain = LevelText(2);
