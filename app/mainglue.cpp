@@ -25,6 +25,12 @@
 #include "world/gameflow.h"
 #include "world/simevents.h"
 #include "gamescreen/gamerender.h"
+#include "records/catalogue.h"
+#include "records/players.h"
+#include "records/syncbook.h"
+#include "records/updatelist.h"
+#include "gamescreen/gameresources.h"
+#include "gamescreen/gamerender.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -50,6 +56,8 @@ void ApplyFadeVolumes(float level) {
 }
 
 const SSettingsBlockHandlers kSoundBlock = {Sound_LoadSettings, Sound_SaveSettings, nullptr};
+const SSettingsBlockHandlers kPlayerBlock = {Players_Load, Players_Save, Players_Reset};
+const SSettingsBlockHandlers kSyncBookBlock = {SyncBook_Load, SyncBook_Save, SyncBook_Reset};
 
 } // namespace
 
@@ -101,11 +109,14 @@ void Main_RegisterHooks() {
     gDeviceHooks.setFullScreenLayout = SetFullScreenLayout;
     Device_SetHooks(gDeviceHooks);
 
+    Settings_SetBlockHandlers(SETTINGS_BLOCK_PLAYERS, &kPlayerBlock);
+    Settings_SetBlockHandlers(SETTINGS_BLOCK_SYNCBOOK, &kSyncBookBlock);
     Settings_SetBlockHandlers(SETTINGS_BLOCK_SOUND, &kSoundBlock);
     Camera_UseGameDevice();
-    // The game screen's HUD panels are frames of the GUI skin; the level title and the
-    // tutorial replay come with the level catalogue and the tutorials.
+    // The HUD's level title comes from the level catalogue, its panels are frames of the
+    // GUI skin; the tutorial's replay comes with the playing state.
     SGameHudHooks hudHooks = {};
+    hudHooks.levelTitle = Catalogue_LevelTitle;
     hudHooks.hudPanelLeft = &gSkinHudLeft;
     hudHooks.hudPanelRight = &gSkinHudRight;
     Game_SetHudHooks(&hudHooks);
@@ -154,7 +165,7 @@ HRESULT Main_Init() {
 
     DllControllers_Init(gOptions.controllerName);
 
-    // Seam: the level-update list (UpdateList_Load) comes with the records subsystem.
+    UpdateList_Load();
     PauseImage_Create();
 
     if (gStencilBits == 0)
@@ -239,7 +250,8 @@ HRESULT Main_Close() {
     // front end.
     GuiSounds_Free();
     PauseImage_Delete();
-    // Seam: UpdateList_Clear and FreeLevelList come with the records subsystem.
+    UpdateList_Clear();
+    FreeLevelList();
     DllControllers_Close();
     Sound_Close();
     return result;

@@ -69,13 +69,9 @@ const std::set<std::string> kLeftEmpty = {
     // tests put their watchers here.
     "Device.showErrorReport",
     "Device.closeWindow",
-    // Filled by the libraries still to come: the player roster and the sync bookkeeping
-    // (settings blocks), the playing state (finished and time-out sounds, the level title,
-    // the tutorial's replay).
-    "Settings.players",
-    "Settings.syncBook",
+    // Filled by the playing state still to come: the finished and time-out sounds and the
+    // tutorial's replay.
     "World.gameEvent",
-    "Hud.levelTitle",
     "Hud.isTutorialReplay",
 };
 

@@ -40,6 +40,10 @@ const std::map<std::string, std::string> kNotData = {
     {"%sIcon.tga", "a level's icon beside the level, %s being the level's path: the data "
                    "build renders one for every shipped level (tools/levelicons) and "
                    "LevelIconsDataTest checks them"},
+    {"Icon.tga", "the same icon name, as the suffix the level catalogue appends to a level's "
+                 "path without its extension"},
+    {"\\date.txt", "the date file inside a downloaded level pack (the update list compares "
+                   "it); no shipped pack has one"},
 };
 
 // Numbered names: the numbers the game fills in.
