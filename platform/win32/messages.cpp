@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -36,7 +37,8 @@ Uint16 gEventModifiers = 0;
 Uint32 gButtons = 0;              // SDL_BUTTON_LMASK ...
 HWND__* gPointerWindow = nullptr; // our window the pointer is in
 POINT gPointerScreen = {0, 0};
-HWND__* gCaptureWindow = nullptr;
+// Any thread may set or release the capture (the GUI starts on the loading thread).
+std::atomic<HWND__*> gCaptureWindow{nullptr};
 
 // Windows the user is moving or resizing, and when each last changed (timers' clock).
 struct SizeMove {
@@ -199,6 +201,9 @@ void TranslateWindowEvent(HWND__* window, const SDL_WindowEvent& event) {
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST: {
         Window_NoteActivation(window, false);
+        // Losing the focus ends the mouse capture, as on the platform.
+        if (gCaptureWindow == window)
+            ReleaseCapture();
         Post(window, WM_ACTIVATE, WA_INACTIVE, 0);
         // Focus that went to another window of ours (a dialog) leaves the application
         // active, as the platform sends WM_ACTIVATEAPP only between applications.
@@ -277,7 +282,8 @@ void TranslateMouse(const SDL_Event& event) {
         if (!window)
             return;
         NotePointer(window, event.motion.x, event.motion.y);
-        HWND__* target = gCaptureWindow ? gCaptureWindow : window;
+        HWND__* captured = gCaptureWindow;
+        HWND__* target = captured ? captured : window;
         POINT client = gPointerScreen;
         ScreenToClient(target, &client);
         // The window says what lies under the pointer, unless it has captured the mouse.
@@ -324,7 +330,8 @@ void TranslateMouse(const SDL_Event& event) {
         if (down && event.button.clicks == 2 && (window->classStyle & CS_DBLCLKS) &&
             message != WM_MBUTTONDOWN)
             message = message == WM_LBUTTONDOWN ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
-        HWND__* target = gCaptureWindow ? gCaptureWindow : window;
+        HWND__* captured = gCaptureWindow;
+        HWND__* target = captured ? captured : window;
         POINT client = gPointerScreen;
         ScreenToClient(target, &client);
         Post(target, message, MouseKeyFlags(), ClientPoint(client.x, client.y));
@@ -648,7 +655,7 @@ HWND SetCapture(HWND hWnd) {
     HWND__* window = Window_Find(hWnd);
     if (window) {
         gCaptureWindow = window;
-        if (SDL_WasInit(SDL_INIT_VIDEO) && window->sdlWindow)
+        if (SDL_WasInit(SDL_INIT_VIDEO) && window->sdlWindow && Platform_OnVideoThread())
             SDL_CaptureMouse(SDL_TRUE);
     }
     return previous;
@@ -659,9 +666,9 @@ HWND GetCapture() {
 }
 
 BOOL ReleaseCapture() {
-    if (gCaptureWindow && SDL_WasInit(SDL_INIT_VIDEO))
+    HWND__* released = gCaptureWindow.exchange(nullptr);
+    if (released && SDL_WasInit(SDL_INIT_VIDEO) && Platform_OnVideoThread())
         SDL_CaptureMouse(SDL_FALSE);
-    gCaptureWindow = nullptr;
     return TRUE;
 }
 

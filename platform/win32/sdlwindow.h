@@ -27,6 +27,10 @@ struct SDL_Window;
 // tells why); callers report that as the platform would (no adapter, no window).
 bool Platform_InitVideo();
 
+// True on the thread that started SDL's video (the main thread), and while video has not
+// started. SDL's window calls belong to that thread; other threads leave them out.
+bool Platform_OnVideoThread();
+
 // The SDL window of a top-level window, or nullptr for NULL, a destroyed window, a
 // child control or a window of the dialog runner.
 SDL_Window* Platform_SdlWindowFromHwnd(HWND window);

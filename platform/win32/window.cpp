@@ -7,10 +7,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,6 +117,15 @@ BOOL EraseBackground(HWND__* window) {
 
 // --- Layer internals ----------------------------------------------------------------------
 
+namespace {
+std::thread::id gVideoThread;
+std::atomic<bool> gVideoStarted{false};
+} // namespace
+
+bool Platform_OnVideoThread() {
+    return !gVideoStarted || std::this_thread::get_id() == gVideoThread;
+}
+
 bool Platform_InitVideo() {
     // A window's background is filled through SDL's window surface. Left to SDL, that
     // surface may become a texture of a 2D renderer of its own, which would put a second
@@ -126,6 +137,8 @@ bool Platform_InitVideo() {
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    gVideoThread = std::this_thread::get_id();
+    gVideoStarted = true;
     // Only when this call started video: GL attributes set earlier by the device stay.
     SetDefaultGlAttributes();
     return true;

@@ -559,3 +559,25 @@ TEST(LastError, IsKeptPerThread) {
 }
 
 } // namespace
+
+TEST_F(WindowMessages, LosingTheFocusEndsTheMouseCapture) {
+    SetCapture(window);
+    ASSERT_EQ(GetCapture(), window);
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.windowID = Id();
+    SdlEvents_Dispatch(event);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WindowMessages, TheCaptureCanBeTakenAndReleasedFromAnotherThread) {
+    // The GUI starts on the loading thread and releases the capture there.
+    std::thread loader([this] {
+        SetCapture(window);
+        EXPECT_EQ(GetCapture(), window);
+        ReleaseCapture();
+    });
+    loader.join();
+    EXPECT_EQ(GetCapture(), nullptr);
+}
