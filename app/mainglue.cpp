@@ -23,6 +23,12 @@
 #include "sync/reportupload.h"
 #include "world/gameflow.h"
 #include "world/simevents.h"
+#include "records/catalogue.h"
+#include "records/players.h"
+#include "records/syncbook.h"
+#include "records/updatelist.h"
+#include "gamescreen/gameresources.h"
+#include "gamescreen/gamerender.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -48,6 +54,8 @@ void ApplyFadeVolumes(float level) {
 }
 
 const SSettingsBlockHandlers kSoundBlock = {Sound_LoadSettings, Sound_SaveSettings, nullptr};
+const SSettingsBlockHandlers kPlayerBlock = {Players_Load, Players_Save, Players_Reset};
+const SSettingsBlockHandlers kSyncBookBlock = {SyncBook_Load, SyncBook_Save, SyncBook_Reset};
 
 } // namespace
 
@@ -99,7 +107,13 @@ void Main_RegisterHooks() {
     gDeviceHooks.setFullScreenLayout = SetFullScreenLayout;
     Device_SetHooks(gDeviceHooks);
 
+    Settings_SetBlockHandlers(SETTINGS_BLOCK_PLAYERS, &kPlayerBlock);
+    Settings_SetBlockHandlers(SETTINGS_BLOCK_SYNCBOOK, &kSyncBookBlock);
     Settings_SetBlockHandlers(SETTINGS_BLOCK_SOUND, &kSoundBlock);
+    // The HUD's level title; the tutorial and skin entries come with the front end.
+    SGameHudHooks hudHooks = {};
+    hudHooks.levelTitle = Catalogue_LevelTitle;
+    Game_SetHudHooks(&hudHooks);
     Camera_UseGameDevice();
     // The editor's view of outlines as screen bands while A is held.
     Primitives_SetKeyQuery([](int scanCode) { return gInput.IsKeyDown(scanCode); });
@@ -145,7 +159,7 @@ HRESULT Main_Init() {
 
     DllControllers_Init(gOptions.controllerName);
 
-    // Seam: the level-update list (UpdateList_Load) comes with the records subsystem.
+    UpdateList_Load();
     PauseImage_Create();
 
     if (gStencilBits == 0)
@@ -230,7 +244,8 @@ HRESULT Main_Close() {
     // front end.
     GuiSounds_Free();
     PauseImage_Delete();
-    // Seam: UpdateList_Clear and FreeLevelList come with the records subsystem.
+    UpdateList_Clear();
+    FreeLevelList();
     DllControllers_Close();
     Sound_Close();
     return result;

@@ -8,6 +8,8 @@
 #include "core/vfs.h"
 #include "inputaudio/input.h"
 #include "platform/win32/threads.h"
+#include "platform/win32/threads.h"
+#include "records/players.h"
 #include "sync/reportupload.h"
 
 #include <cstdlib>
@@ -32,6 +34,13 @@ int CheckDirectX() {
     return DirectX_CheckAtStartup(nullptr, nullptr);
 }
 
+// The roster's current player is chosen once the whole file is read.
+int LoadSettings() {
+    const int loaded = Settings_Load();
+    Players_SelectDefault();
+    return loaded;
+}
+
 void DestroyPacks() {
     gFileSystem.DestroyChain();
 }
@@ -42,7 +51,7 @@ const SAppStartupCalls kRealStartup = {
     BugReport_Install,
     MessageBoxA,
     CheckDirectX,
-    Settings_Load,
+    LoadSettings,
     App_Create,
     InitInput,
     App_RequestFirstState,

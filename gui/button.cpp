@@ -1,6 +1,6 @@
 #include "gui/button.h"
 
-#include "core/guisound.h"
+#include "core/clickqueue.h"
 #include "graphics/font.h"
 #include "graphics/imagestrip.h"
 #include "gui/skin.h"

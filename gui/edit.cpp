@@ -14,8 +14,8 @@
 #include "graphics/sprite.h"
 #include "gui/wndmgr.h"
 #include "inputaudio/input.h"
-#include "platform/dikeys.h"
-#include "platform/keymap.h"
+#include "platform/dinput/dikeys.h"
+#include "platform/win32/keymap.h"
 
 uint32_t gSelectionColor = 0x80000000;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/vfs.h"
 #include "graphics/font.h"
 #include "graphics/sprite.h"
@@ -14,7 +14,7 @@
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
-#include "platform/keymap.h"
+#include "platform/win32/keymap.h"
 
 namespace {
 

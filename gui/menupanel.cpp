@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "core/clock.h"
-#include "core/device.h"
-#include "core/guisound.h"
+#include "core/d3dapp.h"
+#include "core/clickqueue.h"
 #include "graphics/font.h"
 #include "graphics/sprite.h"
 #include "gui/skin.h"
 #include "gui/wndmgr.h"
 #include "inputaudio/input.h"
-#include "platform/keymap.h"
+#include "platform/win32/keymap.h"
 
 namespace {
 

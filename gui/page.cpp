@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/clock.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/gamestate.h"
 #include "core/trace.h"
 #include "gui/skin.h"
@@ -13,7 +13,7 @@
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
-#include "platform/threads.h"
+#include "platform/win32/threads.h"
 
 CGuiPage* gMainWidget = nullptr;
 CGuiPage* gCurrentPage = nullptr;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/gamestate.h"
 #include "graphics/sprite.h"
 #include "graphics/texture.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/clock.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "graphics/font.h"
 #include "graphics/sprite.h"
 #include "gui/skin.h"

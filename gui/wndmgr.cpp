@@ -5,12 +5,12 @@
 
 #include "core/appstate.h"
 #include "core/clock.h"
-#include "core/device.h"
+#include "core/d3dapp.h"
 #include "core/gamestate.h"
 #include "graphics/texture.h"
 #include "inputaudio/input.h"
-#include "platform/threads.h"
-#include "platform/window.h"
+#include "platform/win32/threads.h"
+#include "platform/win32/window.h"
 
 CGuiRootWnd* rootWnd = nullptr;
 CGuiWnd* modalWnd = nullptr;

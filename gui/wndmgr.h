@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "gui/wnd.h"
-#include "platform/win32.h"
+#include "platform/base/win32.h"
 
 class Texture;
 

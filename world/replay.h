@@ -97,6 +97,15 @@ public:
     // Bytes of a stream of n ticks with the given ball count.
     static uint64_t StreamSize(int64_t ticks, int balls);
 
+    // The binding to a level's replay store, which the records library defines
+    // (records/replayblob.cpp). Init takes the key's l from the level, g from the
+    // installation and p from the player; Save packs the recorded stream into the bound
+    // level's store; Load reads, checks and unpacks a stored run (tutorial keys from the
+    // tutorials' store) and returns 1 when it is ready to play.
+    void Init(CLevelEntry* levelEntry, CPlayerProfile* profile);
+    int Save();
+    int Load(const SReplayKey& key);
+
 private:
     int EnsureBuffer();
 };

@@ -1,5 +1,6 @@
 #include "platform/base/win32.h"
 
+#include <atomic>
 #include <ctime>
 #include <time.h>
 
@@ -39,6 +40,14 @@ void Sleep(DWORD milliseconds) {
     }
 }
 
+// A set wall clock stands still at its value; atomic, as every thread reads the clock.
+static std::atomic<int64_t> sSetWallClock{-1};
+
 int64_t Platform_TimeSeconds() {
-    return static_cast<int64_t>(std::time(nullptr));
+    const int64_t set = sSetWallClock.load();
+    return set >= 0 ? set : static_cast<int64_t>(std::time(nullptr));
+}
+
+void Platform_SetWallClock(int64_t seconds) {
+    sSetWallClock.store(seconds < 0 ? -1 : seconds);
 }

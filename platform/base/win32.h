@@ -128,3 +128,6 @@ void Sleep(DWORD milliseconds);
 
 // Wall-clock seconds since 1970 (the C runtime's time()).
 int64_t Platform_TimeSeconds();
+// Test knob: Platform_TimeSeconds gives these seconds from now on; negative goes back to
+// the real clock (the default).
+void Platform_SetWallClock(int64_t seconds);

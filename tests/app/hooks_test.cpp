@@ -69,13 +69,9 @@ const std::set<std::string> kLeftEmpty = {
     // tests put their watchers here.
     "Device.showErrorReport",
     "Device.closeWindow",
-    // Filled by the libraries still to come: the player roster and the sync bookkeeping
-    // (settings blocks), the playing state (finished and time-out sounds, the level title,
-    // the tutorial's replay) and the GUI skin (the HUD panels).
-    "Settings.players",
-    "Settings.syncBook",
+    // Filled by the playing state still to come (finished and time-out sounds, the
+    // tutorial's replay) and by the GUI skin (the HUD panels).
     "World.gameEvent",
-    "Hud.levelTitle",
     "Hud.isTutorialReplay",
     "Hud.hudPanelLeft",
     "Hud.hudPanelRight",

@@ -40,6 +40,10 @@ const std::map<std::string, std::string> kNotData = {
     {"%sIcon.tga", "a level's icon beside the level, %s being the level's path: the data "
                    "build renders one for every shipped level (tools/levelicons) and "
                    "LevelIconsDataTest checks them"},
+    {"Icon.tga", "the same icon name, appended to the level's path without its extension "
+                 "by the level catalogue"},
+    {"\\date.txt", "the date file inside a downloaded level pack's folder: shipped packs "
+                     "have none"},
 };
 
 // Numbered names: the numbers the game fills in.

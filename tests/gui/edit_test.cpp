@@ -2,7 +2,7 @@
 // by click and the visible span.
 #include "tests/gui/guitestfixture.h"
 
-#include "platform/keymap.h"
+#include "platform/win32/keymap.h"
 
 using guitest::CRecordingWnd;
 

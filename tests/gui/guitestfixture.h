@@ -11,8 +11,8 @@
 
 #include "core/appstate.h"
 #include "core/clock.h"
-#include "core/device.h"
-#include "core/guisound.h"
+#include "core/d3dapp.h"
+#include "core/clickqueue.h"
 #include "graphics/font.h"
 #include "gui/gui.h"
 #include "inputaudio/input.h"

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "platform/keymap.h"
+#include "platform/win32/keymap.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // manager still remembers them.
 #include "tests/gui/guitestfixture.h"
 
-#include "platform/dikeys.h"
-#include "platform/keymap.h"
+#include "platform/dinput/dikeys.h"
+#include "platform/win32/keymap.h"
 
 using guitest::CRecordingWnd;
 using guitest::Log;
