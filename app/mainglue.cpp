@@ -7,6 +7,8 @@
 #include "core/options.h"
 #include "core/trace.h"
 #include "core/vfs.h"
+#include "frontend/intro.h"
+#include "gamescreen/gamerender.h"
 #include "gamescreen/gameresources.h"
 #include "graphics/deviceresource.h"
 #include "graphics/font.h"
@@ -20,15 +22,13 @@
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
-#include "sync/reportupload.h"
-#include "world/gameflow.h"
-#include "world/simevents.h"
 #include "records/catalogue.h"
 #include "records/players.h"
 #include "records/syncbook.h"
 #include "records/updatelist.h"
-#include "gamescreen/gameresources.h"
-#include "gamescreen/gamerender.h"
+#include "sync/reportupload.h"
+#include "world/gameflow.h"
+#include "world/simevents.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -240,8 +240,7 @@ void Main_Resume() {
 HRESULT Main_Close() {
     HRESULT result = gGameState ? gGameState->Close() : 0;
     gGameState = nullptr;
-    // Seam: GameScene_Release (the shared game-screen and GUI resources) comes with the
-    // front end.
+    GameScene_Release();
     GuiSounds_Free();
     PauseImage_Delete();
     UpdateList_Clear();
