@@ -7,8 +7,6 @@
 #include "core/options.h"
 #include "core/trace.h"
 #include "core/vfs.h"
-#include "frontend/intro.h"
-#include "gamescreen/gamerender.h"
 #include "gamescreen/gameresources.h"
 #include "graphics/deviceresource.h"
 #include "graphics/font.h"
@@ -22,13 +20,16 @@
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
+#include "sync/reportupload.h"
+#include "world/gameflow.h"
+#include "world/simevents.h"
 #include "records/catalogue.h"
 #include "records/players.h"
 #include "records/syncbook.h"
 #include "records/updatelist.h"
-#include "sync/reportupload.h"
-#include "world/gameflow.h"
-#include "world/simevents.h"
+#include "gamescreen/gameresources.h"
+#include "gamescreen/gamerender.h"
+#include "frontend/intro.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
