@@ -93,9 +93,7 @@ void Main_ClearScreen(DWORD argb);
 void Main_FillScreen(DWORD argb);
 
 // --- The first game state ----------------------------------------------------------------
-// Requests the first state of the run. The loading screen that normally comes first is
-// not part of this build: the request says so in a message box and asks for no state,
-// which ends the run through the normal shutdown. TILTORA_TEST_STATE selects the start-up
+// Requests the first state of the run: the loading screen (gsIntro). TILTORA_TEST_STATE selects the start-up
 // test state instead ("run": it clears the screen and counts frames; "crash": the same,
 // then it crashes on purpose so that the crash report can be seen).
 void App_RequestFirstState();

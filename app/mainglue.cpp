@@ -31,6 +31,7 @@
 #include "records/updatelist.h"
 #include "gamescreen/gameresources.h"
 #include "gamescreen/gamerender.h"
+#include "frontend/intro.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -246,8 +247,7 @@ void Main_Resume() {
 HRESULT Main_Close() {
     HRESULT result = gGameState ? gGameState->Close() : 0;
     gGameState = nullptr;
-    // Seam: GameScene_Release (the shared game-screen and GUI resources) comes with the
-    // front end.
+    GameScene_Release();
     GuiSounds_Free();
     PauseImage_Delete();
     UpdateList_Clear();

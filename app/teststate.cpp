@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/gamestate.h"
 #include "core/trace.h"
+#include "frontend/intro.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -93,8 +94,5 @@ void App_RequestFirstState() {
         ChangeState(&state);
         return;
     }
-    // The loading screen and the menus behind it are not part of this build: say so and
-    // end the run through the normal shutdown (a switch to no state).
-    MessageBoxA(gHWnd, "The menus are not part of this build yet.", "Tiltora", MB_ICONINFORMATION);
-    ChangeState(nullptr);
+    ChangeState(&gsIntro);
 }

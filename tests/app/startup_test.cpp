@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "core/gamestate.h"
 #include "core/options.h"
+#include "frontend/intro.h"
 #include "platform/win32/window.h"
 #include "tests/core/settingstesthome.h"
 
@@ -164,17 +165,18 @@ int CaptureBox(HWND, const char* text, const char*, UINT) {
     return IDOK;
 }
 
-TEST(FirstState, WithoutTheMenusTheRunSaysSoAndEnds) {
+TEST(FirstState, ANormalRunStartsOnTheLoadingScreen) {
     unsetenv("TILTORA_TEST_STATE");
     gBoxText.clear();
     Platform_SetMessageBoxHook(CaptureBox);
     gGameState = nullptr;
     App_RequestFirstState();
     Platform_SetMessageBoxHook(nullptr);
-    EXPECT_EQ(gBoxText, "The menus are not part of this build yet.");
+    EXPECT_TRUE(gBoxText.empty());
     EXPECT_EQ(gStateSwitchPhase, 2);
-    EXPECT_EQ(gNextState, nullptr); // a switch to no state: the normal shutdown follows
+    EXPECT_EQ(gNextState, &gsIntro);
     gStateSwitchPhase = 0;
+    gNextState = nullptr;
 }
 
 TEST(FirstState, TestStateIsRequestedWhenAsked) {
