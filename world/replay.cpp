@@ -1,6 +1,7 @@
 #include "world/replay.h"
 
 #include "core/memtrack.h"
+#include "platform/win32.h"
 #include "world/level.h"
 
 #include <cstring>
@@ -125,7 +126,7 @@ void CReplay::StopRecording() {
     totalTicks = truncated ? recordedTicks : tick;
     finished = 1;
     timeMs = static_cast<uint32_t>(static_cast<int64_t>(tick) * 1000 / 250);
-    d = static_cast<uint32_t>(static_cast<int64_t>(std::time(nullptr)) / 60);
+    d = static_cast<uint32_t>(Platform_TimeSeconds() / 60);
     t = timeMs;
 }
 
