@@ -84,7 +84,13 @@ TEST_F(RecordsTest, LevelUIDLineOrFallback) {
         {"zero", "levelUID {00000000}\n", 0},
         {"no line", "ball 0 0 0.28\n", 0},
     };
-    for (const SCase& c : kCases) {
+    // Lines and words are read in bounded pieces: a line of 300 characters is two.
+    const std::string longLine = std::string(300, 'x') + " word\nlevelUID {00000007}\n";
+    const std::string longWord = "levelUID {0000000" + std::string(400, '8') + "}\n";
+    std::vector<SCase> cases(std::begin(kCases), std::end(kCases));
+    cases.push_back({"after a line longer than 255 characters", longLine.c_str(), 7});
+    cases.push_back({"eight digits of a longer number", longWord.c_str(), 8});
+    for (const SCase& c : cases) {
         WriteText("Levels/uid.lev", c.text);
         CLevelEntry entry;
         EXPECT_EQ(entry.Init("Levels\\uid.lev"), 1);
