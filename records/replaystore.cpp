@@ -127,37 +127,44 @@ int CReplayDB::Open(const char* filePath, int ignoreStamp) {
     }
     const uint32_t fileSize = file->GetSize();
     uint8_t head[REPLAYDB_HEAD_SIZE];
-    if (fileSize <= REPLAYDB_HEAD_SIZE || file->Read(head, sizeof(head)) != sizeof(head) ||
-        std::memcmp(head, REPLAYDB_MAGIC, 4) != 0 ||
-        (!ignoreStamp && ReadU32(head + 4) != gOptions.installStamp)) {
-        gFileSystem.Close(file);
-        Reset(true);
-        return 0;
-    }
-    const uint32_t storedStamp = ReadU32(head + 4);
-    const uint32_t storedStart = ReadU32(head + 8);
-    const uint32_t count = ReadU32(head + 12);
-    // The index must lie below data start, and data start inside the file.
-    const uint64_t indexEnd = REPLAYDB_HEAD_SIZE + uint64_t(REPLAYDB_ENTRY_SIZE) * count;
     std::vector<uint8_t> table;
-    bool readable = indexEnd <= storedStart && storedStart <= fileSize;
-    if (readable) {
-        table.resize(static_cast<size_t>(indexEnd - REPLAYDB_HEAD_SIZE));
-        readable = table.empty() ||
-                   file->Read(table.data(), static_cast<uint32_t>(table.size())) == table.size();
-    }
+    const bool read = ReadHeadAndIndex(file, fileSize, ignoreStamp, head, &table);
     gFileSystem.Close(file);
-    if (!readable) {
+    if (!read) {
         Reset(true);
         return 0;
     }
+    stamp = ReadU32(head + 4);
+    dataStart = dataEnd = ReadU32(head + 8);
+    TakeEntries(table, fileSize);
+    if (!readOnly && index.count > 0)
+        CompactIfGappy();
+    return 1;
+}
 
-    stamp = storedStamp;
-    dataStart = dataEnd = storedStart;
+bool CReplayDB::ReadHeadAndIndex(CVFile* file, uint32_t fileSize, int ignoreStamp, uint8_t* head,
+                                 std::vector<uint8_t>* table) {
+    if (fileSize <= REPLAYDB_HEAD_SIZE ||
+        file->Read(head, REPLAYDB_HEAD_SIZE) != REPLAYDB_HEAD_SIZE ||
+        std::memcmp(head, REPLAYDB_MAGIC, 4) != 0 ||
+        (!ignoreStamp && ReadU32(head + 4) != gOptions.installStamp))
+        return false;
+    // The index must lie below data start, and data start inside the file.
+    const uint32_t storedStart = ReadU32(head + 8);
+    const uint64_t indexEnd =
+        REPLAYDB_HEAD_SIZE + uint64_t(REPLAYDB_ENTRY_SIZE) * ReadU32(head + 12);
+    if (indexEnd > storedStart || storedStart > fileSize)
+        return false;
+    table->resize(static_cast<size_t>(indexEnd - REPLAYDB_HEAD_SIZE));
+    return table->empty() ||
+           file->Read(table->data(), static_cast<uint32_t>(table->size())) == table->size();
+}
+
+void CReplayDB::TakeEntries(const std::vector<uint8_t>& table, uint32_t fileSize) {
     bool dropped = false;
     std::vector<uint32_t> relabelled; // entries whose g was 0
-    for (uint32_t i = 0; i < count; ++i) {
-        ReplayIndexEntry entry = ReadEntry(&table[size_t(REPLAYDB_ENTRY_SIZE) * i]);
+    for (size_t at = 0; at < table.size(); at += REPLAYDB_ENTRY_SIZE) {
+        ReplayIndexEntry entry = ReadEntry(&table[at]);
         // A blob outside the blob area is never followed, and never rewritten.
         if (entry.offset < dataStart || uint64_t(entry.offset) + entry.size > fileSize) {
             dropped = true;
@@ -170,34 +177,35 @@ int CReplayDB::Open(const char* filePath, int ignoreStamp) {
         index.Add(entry);
         dataEnd = std::max(dataEnd, entry.offset + entry.size);
     }
+    if (readOnly || (!dropped && relabelled.empty()))
+        return;
+    // The file's index is made to match: later appends count on it.
+    WriteIndex(dropped);
+    if (!relabelled.empty())
+        RelabelBlobHeaders(relabelled);
+}
 
-    if (dropped || !relabelled.empty()) {
-        if (!readOnly)
-            WriteIndex(dropped);
-        if (!relabelled.empty()) {
-            if (CVFile* out = OpenStore(path, "r+b")) {
-                for (uint32_t i : relabelled) {
-                    uint8_t blobHead[kBlobHeadBytes];
-                    if (!ReadAtExactly(out, index[i].offset, blobHead, sizeof(blobHead)))
-                        continue;
-                    if (ReadU32(blobHead + kBlobKeyG) != 0)
-                        continue;
-                    StoreU32(blobHead + kBlobKeyG, gGameUID);
-                    WriteAt(out, index[i].offset, blobHead, sizeof(blobHead));
-                }
-                gFileSystem.Close(out);
-            }
-        }
+void CReplayDB::RelabelBlobHeaders(const std::vector<uint32_t>& entries) {
+    CVFile* file = OpenStore(path, "r+b");
+    if (!file)
+        return;
+    for (uint32_t i : entries) {
+        uint8_t blobHead[kBlobHeadBytes];
+        if (!ReadAtExactly(file, index[i].offset, blobHead, sizeof(blobHead)) ||
+            ReadU32(blobHead + kBlobKeyG) != 0)
+            continue;
+        StoreU32(blobHead + kBlobKeyG, gGameUID);
+        WriteAt(file, index[i].offset, blobHead, sizeof(blobHead));
     }
+    gFileSystem.Close(file);
+}
 
-    if (!readOnly && index.count > 0) {
-        uint64_t gapBytes = 0;
-        uint32_t gaps = 0;
-        MeasureGaps(&gapBytes, &gaps);
-        if (gapBytes > REPLAYDB_COMPACT_GAP_BYTES || gaps >= REPLAYDB_COMPACT_GAPS)
-            Compact();
-    }
-    return 1;
+void CReplayDB::CompactIfGappy() {
+    uint64_t gapBytes = 0;
+    uint32_t gaps = 0;
+    MeasureGaps(&gapBytes, &gaps);
+    if (gapBytes > REPLAYDB_COMPACT_GAP_BYTES || gaps >= REPLAYDB_COMPACT_GAPS)
+        Compact();
 }
 
 void CReplayDB::MeasureGaps(uint64_t* gapBytes, uint32_t* gapCount) const {

@@ -15,8 +15,10 @@
 #include "world/replay.h" // SReplayKey
 
 #include <cstdint>
+#include <vector>
 
 class CRecordTable;
+class CVFile;
 
 #define REPLAYDB_MAGIC "QLRD"
 #define REPLAYDB_HEAD_SIZE 16
@@ -77,6 +79,11 @@ public:
     void MeasureGaps(uint64_t* gapBytes, uint32_t* gapCount) const;
 
 private:
+    static bool ReadHeadAndIndex(CVFile* file, uint32_t fileSize, int ignoreStamp, uint8_t* head,
+                                 std::vector<uint8_t>* table);
+    void TakeEntries(const std::vector<uint8_t>& table, uint32_t fileSize);
+    void RelabelBlobHeaders(const std::vector<uint32_t>& entries);
+    void CompactIfGappy();
     void Reset(bool deleteFile);
     bool WriteIndex(bool zeroTail);
     int AddReplayOnce(const SReplayKey& key, const uint8_t* data, uint32_t size);

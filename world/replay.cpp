@@ -1,6 +1,7 @@
 #include "world/replay.h"
 
 #include "core/memtrack.h"
+#include "platform/base/win32.h"
 #include "world/level.h"
 
 #include <cstring>
@@ -130,7 +131,7 @@ void CReplay::StopRecording() {
     if (truncated)
         tick = recordedTicks;
     totalTicks = tick;
-    d = static_cast<uint32_t>(static_cast<int64_t>(std::time(nullptr)) / 60);
+    d = static_cast<uint32_t>(Platform_TimeSeconds() / 60);
     t = timeMs;
 }
 

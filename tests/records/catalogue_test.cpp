@@ -5,6 +5,8 @@
 #include "core/vfs.h"
 #include "graphics/texture.h"
 #include "tests/graphics/resourcetestdevice.h"
+#include "tests/world/worldtestutil.h"
+#include "world/headlessrun.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -82,7 +84,13 @@ TEST_F(RecordsTest, LevelUIDLineOrFallback) {
         {"zero", "levelUID {00000000}\n", 0},
         {"no line", "ball 0 0 0.28\n", 0},
     };
-    for (const SCase& c : kCases) {
+    // Lines and words are read in bounded pieces: a line of 300 characters is two.
+    const std::string longLine = std::string(300, 'x') + " word\nlevelUID {00000007}\n";
+    const std::string longWord = "levelUID {0000000" + std::string(400, '8') + "}\n";
+    std::vector<SCase> cases(std::begin(kCases), std::end(kCases));
+    cases.push_back({"after a line longer than 255 characters", longLine.c_str(), 7});
+    cases.push_back({"eight digits of a longer number", longWord.c_str(), 8});
+    for (const SCase& c : cases) {
         WriteText("Levels/uid.lev", c.text);
         CLevelEntry entry;
         EXPECT_EQ(entry.Init("Levels\\uid.lev"), 1);
@@ -347,4 +355,64 @@ TEST_F(LevelIconTest, IconsMadeResidentAndReleased) {
     LoadLevelIcons();
     EXPECT_EQ(gLevelIconsResident, 1);
     EXPECT_NE(one->icon->GetDeviceTexture(), nullptr);
+}
+
+// A finished run through the game's path: the record is charted, Game_SaveResult stores
+// the replay in the level's store, the refreshed chart knows it has one, and the stored
+// run plays back exactly.
+TEST_F(RecordsTest, FinishedRunIsStoredAndPlaysBack) {
+    WriteText("Levels/run.lev", "levelUID {00000abc}\nball -2 0 0.28\nfinish 3 3 0.9 1\n");
+    LoadLevelList();
+    ASSERT_EQ(gLevelList.count, 1u);
+    CLevelEntry* level = gLevelList[0];
+    CPlayerProfile* player = AddPlayer("Runner");
+    gGameUID = 0x77;
+    Platform_SetWallClock(int64_t(29500000) * 60);
+
+    worldtest::ResetGlobals();
+    gOptions.installStamp = kStamp;
+    gOptions.chartLength = 20;
+    level->LoadLevel();
+    gReplay.Init(level, player);
+    gReplay.StartRecording();
+    Headless_Run(700); // a recording still running at the end is stopped
+    SReplayKey key;
+    gReplay.GetKey(&key);
+    EXPECT_EQ(key.l, 0xABCu);
+    EXPECT_EQ(key.g, 0x77u);
+    EXPECT_EQ(key.p, 1000u);
+    EXPECT_EQ(key.d, 29500000u);
+    EXPECT_EQ(key.t, 700u * 1000 / 250);
+    const int ticks = gReplay.totalTicks;
+
+    CRecord record;
+    record.SetKey(key);
+    EXPECT_EQ(level->records.AddRecord(RECORDS_LOCAL, record), 0);
+    EXPECT_EQ(level->records.GetRecord(RECORDS_LOCAL, 0)->hasReplay, 0u);
+    SelectLevel(level);
+    Game_SaveResult();
+    ASSERT_EQ(level->replays.index.count, 1u);
+    EXPECT_EQ(level->records.GetRecord(RECORDS_LOCAL, 0)->hasReplay, 1u);
+
+    gReplay.Close();
+    gReplay.totalTicks = 0;
+    ASSERT_EQ(gReplay.Load(key), 1);
+    EXPECT_EQ(gReplay.totalTicks, ticks);
+    gWatchingReplay = 1;
+    const SHeadlessResult result = Headless_Run(ticks + 10);
+    EXPECT_EQ(result.outcome, HEADLESS_REPLAY_ENDED);
+    EXPECT_EQ(result.keyFrameMismatches, 0);
+    EXPECT_GT(result.keyFramesChecked, 1);
+    gWatchingReplay = 0;
+
+    // The sync gives the installation a new id: records and replays follow it.
+    gGameUID = 0x88;
+    Records_ChangeGameUID(0x77, 0x88);
+    key.g = 0x88;
+    EXPECT_NE(level->records.FindRecord(RECORDS_LOCAL, key), nullptr);
+    EXPECT_EQ(level->replays.FindEntry(key), 0);
+    RefreshRecords(level);
+    EXPECT_EQ(level->replays.index.count, 1u) << "still charted, so not an orphan";
+    EXPECT_EQ(gReplay.Load(key), 1);
+    Level_Clear();
 }
