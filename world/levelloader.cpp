@@ -110,11 +110,17 @@ Vec3 BoardPoint(float x, float y) {
     return p;
 }
 
+void AddBorderWall(float x1, float y1, float x2, float y2) {
+    CLine* wall = new CLine(BoardPoint(x1, y1), BoardPoint(x2, y2));
+    wall->border = 1;
+    gWalls.Add(wall);
+}
+
 void AddBorderWalls() {
-    gWalls.Add(new CLine(BoardPoint(-5.0f, -5.0f), BoardPoint(-5.0f, 5.0f)));
-    gWalls.Add(new CLine(BoardPoint(-5.0f, 5.0f), BoardPoint(5.0f, 5.0f)));
-    gWalls.Add(new CLine(BoardPoint(5.0f, 5.0f), BoardPoint(5.0f, -5.0f)));
-    gWalls.Add(new CLine(BoardPoint(5.0f, -5.0f), BoardPoint(-5.0f, -5.0f)));
+    AddBorderWall(-5.0f, -5.0f, -5.0f, 5.0f);
+    AddBorderWall(-5.0f, 5.0f, 5.0f, 5.0f);
+    AddBorderWall(5.0f, 5.0f, 5.0f, -5.0f);
+    AddBorderWall(5.0f, -5.0f, -5.0f, -5.0f);
 }
 
 // One line of level text, at most LEVEL_LINE_LENGTH characters, NUL-terminated.
