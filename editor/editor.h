@@ -1,0 +1,11 @@
+// The level editor: its state and controls, the objects it edits, the history, the
+// level text writer and the drawing of outlines and handles.
+#pragma once
+
+#include "editor/editorcanvas.h"
+#include "editor/editorobjects.h"
+#include "editor/editorstate.h"
+#include "editor/levelwriter.h"
+#include "editor/objectcopy.h"
+#include "editor/undo.h"
+#include "world/editorsnap.h"
