@@ -5,6 +5,7 @@
 #include "platform/win32/files.h"
 #include "world/level.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +13,10 @@
 #include <cstring>
 
 namespace {
+
+double ClampD(double v, double lo, double hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // The loader reads a line of at most this many characters and drops the rest.
 const size_t kLoaderLineLength = LEVEL_LINE_LENGTH;
@@ -43,17 +48,36 @@ public:
     }
 };
 
-// Degrees as written for an angle in radians: the shortest decimal of the angle in
-// degrees that the loader reads back into the same float, else the angle's degrees in
-// double (within a few millionths of a degree of it).
+// 1 when the loader, reading the degrees as "%f" prints them, gets back the radians.
+int ReadsBackAs(double degrees, float radians) {
+    char text[512];
+    std::snprintf(text, sizeof(text), "%f", degrees);
+    return std::strtof(text, nullptr) * kLevelDegreesToRadians == radians;
+}
+
+// Degrees as written for an angle in radians: the shortest decimal the loader reads back
+// into the same float, else a float next to it that does, else the angle's degrees in
+// double (within a few millionths of a degree for the angles of a real level).
 double DegreesFor(float radians) {
     const double exact = static_cast<double>(radians) * (180.0 / 3.14159265358979323846);
     for (int decimals = 0; decimals <= 6; ++decimals) {
-        char text[64];
+        char text[512];
         std::snprintf(text, sizeof(text), "%.*f", decimals, exact);
-        float readBack = std::strtof(text, nullptr) * kLevelDegreesToRadians;
-        if (readBack == radians)
-            return std::strtod(text, nullptr);
+        double candidate = std::strtod(text, nullptr);
+        if (ReadsBackAs(candidate, radians))
+            return candidate;
+    }
+    // The loader's float product rounds: the degrees it was read from lie a few floats
+    // away from the exact value.
+    float nearest = static_cast<float>(ClampD(exact, -FLT_MAX, FLT_MAX));
+    float down = nearest, up = nearest;
+    for (int step = 0; step < 8; ++step) {
+        if (ReadsBackAs(up, radians))
+            return up;
+        if (ReadsBackAs(down, radians))
+            return down;
+        up = std::nextafter(up, FLT_MAX);
+        down = std::nextafter(down, -FLT_MAX);
     }
     return exact;
 }
