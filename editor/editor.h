@@ -2,7 +2,9 @@
 // level text writer and the drawing of outlines and handles.
 #pragma once
 
+#include "editor/editorcamera.h"
 #include "editor/editorcanvas.h"
+#include "editor/editorcontrols.h"
 #include "editor/editorobjects.h"
 #include "editor/editorstate.h"
 #include "editor/levelwriter.h"

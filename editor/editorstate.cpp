@@ -1,5 +1,7 @@
 #include "editor/editorstate.h"
 
+#include "core/trace.h"
+
 const char kEditorModeNames[EDITOR_MODE_COUNT][EDITOR_MODE_NAME_LENGTH] = {
     "MODIFY",   "NEW LINE",   "NEW LINEEX", "NEW ARC",      "NEW ARCEX", "NEW CIRCLE",
     "NEW BALL", "NEW FINISH", "NEW MAGNET", "NEW MUSHROOM", "NEW HOLE"};
@@ -21,18 +23,40 @@ unsigned gEditorGeneration = 0;
 
 namespace {
 
-EditorCaptureRelease gCaptureRelease = nullptr;
+EditorCaptureCall gCaptureRoot = nullptr;
+EditorCaptureCall gCaptureRelease = nullptr;
+EditorMessageCall gMessageCall = nullptr;
 
 } // namespace
 
-void Editor_SetCaptureRelease(EditorCaptureRelease release) {
+void Editor_SetCaptureCalls(EditorCaptureCall captureRoot, EditorCaptureCall release) {
+    gCaptureRoot = captureRoot;
     gCaptureRelease = release;
+}
+
+void Editor_CaptureMouse() {
+    if (gCaptureRoot)
+        gCaptureRoot();
+}
+
+void Editor_ReleaseMouse() {
+    if (gCaptureRelease)
+        gCaptureRelease();
 }
 
 void Editor_EndCapture() {
     captureMode = CAPTURE_NONE;
-    if (gCaptureRelease)
-        gCaptureRelease();
+    Editor_ReleaseMouse();
+}
+
+void Editor_SetMessageCall(EditorMessageCall call) {
+    gMessageCall = call;
+}
+
+void Editor_ShowMessage(const char* title, const char* text) {
+    DebugTrace("%s: %s\n", title, text);
+    if (gMessageCall)
+        gMessageCall(title, text);
 }
 
 void Editor_EndInteraction() {

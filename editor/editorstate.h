@@ -59,12 +59,20 @@ extern int gDebugOverlay;
 // pointer when it changed: a new object may sit at a freed one's address.
 extern unsigned gEditorGeneration;
 
-// The GUI's mouse capture is let go whenever captureMode returns to 0; the editor's
-// windows install the release (the window manager's ReleaseCapture).
-typedef void (*EditorCaptureRelease)();
-void Editor_SetCaptureRelease(EditorCaptureRelease release);
+// The GUI's mouse capture goes to the root window while a drag runs and is let go
+// whenever captureMode (or the camera drag) returns to 0; the editor's windows install
+// the two calls (the window manager's capture to the root and its release).
+typedef void (*EditorCaptureCall)();
+void Editor_SetCaptureCalls(EditorCaptureCall captureRoot, EditorCaptureCall release);
+void Editor_CaptureMouse();
+void Editor_ReleaseMouse();
 // Ends the left-button drag: captureMode 0 and the capture released.
 void Editor_EndCapture();
+// How the editor tells the developer something (a failed save, texture names that will
+// not read back): the editor's message box once its windows exist; the trace always.
+typedef void (*EditorMessageCall)(const char* title, const char* text);
+void Editor_SetMessageCall(EditorMessageCall call);
+void Editor_ShowMessage(const char* title, const char* text);
 // Ends any creation or drag in progress, because the objects are about to be replaced
 // or are gone: no new or current object, no drag, and a new generation.
 void Editor_EndInteraction();

@@ -96,7 +96,7 @@ TEST_F(UndoTest, ARestoreEndsTheCreationAndStartsANewGeneration) {
     captureMode = CAPTURE_CREATE;
     static int releases;
     releases = 0;
-    Editor_SetCaptureRelease([] { ++releases; });
+    Editor_SetCaptureCalls(nullptr, [] { ++releases; });
     unsigned generation = gEditorGeneration;
     EXPECT_EQ(Editor_Undo(), 1);
     EXPECT_EQ(gNewObject, nullptr);
@@ -105,7 +105,7 @@ TEST_F(UndoTest, ARestoreEndsTheCreationAndStartsANewGeneration) {
     EXPECT_EQ(releases, 1); // the GUI lets go of the mouse, so buttons work again
     EXPECT_NE(gEditorGeneration, generation);
     EXPECT_EQ(gEditorObjects.count, 7u); // the half-made circle is gone
-    Editor_SetCaptureRelease(nullptr);
+    Editor_SetCaptureCalls(nullptr, nullptr);
 }
 
 TEST_F(UndoTest, DeletingAndCancelling) {
