@@ -9,5 +9,6 @@
 #include "editor/editorstate.h"
 #include "editor/levelwriter.h"
 #include "editor/objectcopy.h"
+#include "editor/playtest.h"
 #include "editor/undo.h"
 #include "world/editorsnap.h"

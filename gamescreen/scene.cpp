@@ -140,6 +140,10 @@ void Scene_SetDetail(float detail) {
 void Level_BuildScene() {
     Scene_SetDetail(gOptions.detail);
     LoadLevelTextures();
+    Level_BuildSceneMeshes();
+}
+
+void Level_BuildSceneMeshes() {
     gShadowLightDir = &gBoardLightDir;
 
     for (CWall* wall : gWalls)
@@ -165,6 +169,11 @@ void Level_BuildScene() {
 }
 
 void Level_ReleaseScene() {
+    Level_ReleaseSceneMeshes();
+    ReleaseLevelTextures();
+}
+
+void Level_ReleaseSceneMeshes() {
     Mesh_Reset(&gShadowMesh);
     gShadowMesh.built = 0;
     Mesh_Reset(&gRimMesh);
@@ -180,5 +189,4 @@ void Level_ReleaseScene() {
         gHoleMeshes.RemoveAt(static_cast<int>(gHoleMeshes.count - 1));
         delete disc;
     }
-    ReleaseLevelTextures();
 }

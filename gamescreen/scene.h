@@ -80,6 +80,10 @@ void Level_BuildScene();
 // Releases every scene mesh, the wall meshes and hole discs, and the level's textures
 // and background. Safe to call when nothing is built.
 void Level_ReleaseScene();
+// The meshes alone, from the object lists as they are now, with the textures already
+// loaded: the level editor rebuilds them for each test play of the edited level.
+void Level_BuildSceneMeshes();
+void Level_ReleaseSceneMeshes();
 
 // The mesh detail of Level_BuildScene's first step, from the detail setting.
 void Scene_SetDetail(float detail);
