@@ -6,6 +6,7 @@
 #include "editor/editorcanvas.h"
 #include "editor/editorcontrols.h"
 #include "editor/editorobjects.h"
+#include "editor/editorrender.h"
 #include "editor/editorstate.h"
 #include "editor/levelwriter.h"
 #include "editor/objectcopy.h"
