@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -272,7 +273,8 @@ TEST_F(EditorControlsTest, CreatingABallTakesTwoClicks) {
     EXPECT_EQ(gBalls.count, 1u);
     EXPECT_EQ(gUndoStack.count, 2u);
     // New holes take the bowl factor every loaded hole has.
-    EXPECT_EQ(static_cast<CHole*>(Editor_NewObject(EDITOR_NEW_HOLE, P(0, 0)))->bowlFactor, 2.5f);
+    std::unique_ptr<CLevelObject> hole(Editor_NewObject(EDITOR_NEW_HOLE, P(0, 0)));
+    EXPECT_EQ(static_cast<CHole*>(hole.get())->bowlFactor, 2.5f);
 }
 
 TEST_F(EditorControlsTest, ReloadThenUndoBringsBackTheObjectsBefore) {
