@@ -8,6 +8,7 @@
 #include "editor/editorobjects.h"
 #include "editor/editorrender.h"
 #include "editor/editorstate.h"
+#include "editor/leveleditor.h"
 #include "editor/levelwriter.h"
 #include "editor/objectcopy.h"
 #include "editor/playtest.h"

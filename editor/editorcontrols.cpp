@@ -5,6 +5,7 @@
 #include "editor/editorobjects.h"
 #include "editor/editorstate.h"
 #include "editor/levelwriter.h"
+#include "editor/playtest.h"
 #include "editor/undo.h"
 #include "world/editorsnap.h"
 #include "world/level.h"
@@ -272,6 +273,7 @@ void Editor_ReloadLevel() {
     gUndoPos = 0;
     Undo_Push();
     Level_Load(gEditorPath);
+    Editor_ReloadLevelTextures();
     Editor_RegisterObjects();
     Undo_Push();
 }

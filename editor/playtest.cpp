@@ -1,5 +1,6 @@
 #include "editor/playtest.h"
 
+#include "core/d3dapp.h"
 #include "core/options.h"
 #include "editor/editorstate.h"
 #include "gamescreen/gameresources.h"
@@ -22,6 +23,11 @@ void Editor_ReleaseRenderBuffers() {
         return;
     Level_ReleaseSceneMeshes();
     gEditorTableBuilt = 0;
+}
+
+void Editor_ReloadLevelTextures() {
+    if (gD3DDevice)
+        Level_LoadTextures();
 }
 
 void Editor_SetState(int state) {

@@ -11,5 +11,8 @@ void Editor_SetState(int state);
 void Editor_BuildTableMesh();
 // Everything Editor_BuildTableMesh built, the hole discs included.
 void Editor_ReleaseRenderBuffers();
+// The level's textures and background anew after a load (with a device only: a
+// headless editor draws nothing).
+void Editor_ReloadLevelTextures();
 // Set while the render data of a test play exists.
 extern int gEditorTableBuilt;

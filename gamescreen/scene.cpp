@@ -137,6 +137,11 @@ void Scene_SetDetail(float detail) {
     gShadowClamp = gStencilEffects ? 0 : 1;
 }
 
+void Level_LoadTextures() {
+    ReleaseLevelTextures();
+    LoadLevelTextures();
+}
+
 void Level_BuildScene() {
     Scene_SetDetail(gOptions.detail);
     LoadLevelTextures();

@@ -84,6 +84,8 @@ void Level_ReleaseScene();
 // loaded: the level editor rebuilds them for each test play of the edited level.
 void Level_BuildSceneMeshes();
 void Level_ReleaseSceneMeshes();
+// The level's textures and background image alone (as Level_BuildScene loads them).
+void Level_LoadTextures();
 
 // The mesh detail of Level_BuildScene's first step, from the detail setting.
 void Scene_SetDetail(float detail);
