@@ -1,6 +1,7 @@
 #include "editor/editorcontrols.h"
 
 #include "core/helpers.h"
+#include "core/trace.h"
 #include "editor/editorcamera.h"
 #include "editor/editorobjects.h"
 #include "editor/editorstate.h"
@@ -23,6 +24,8 @@ const int kToolKeys[10] = {
     EDITOR_NEW_CIRCLE, EDITOR_NEW_HOLE, EDITOR_NEW_FINISH, EDITOR_NEW_MAGNET, EDITOR_NEW_MUSHROOM};
 
 void SelectTool(int mode, int deselect) {
+    if (editorMode != mode)
+        DebugTrace("editor: tool %s\n", kEditorModeNames[mode]);
     editorMode = mode;
     if (deselect)
         Editor_DeselectAll();
@@ -141,6 +144,7 @@ void Create(const SEditorInput& input) {
         Editor_RegisterObjects();
     }
     if (gNewObject->EditorPlace(gCursorRaw, 1) == 0) {
+        DebugTrace("editor: %s placed\n", kEditorModeNames[editorMode]);
         gNewObject = gCurrentObject = nullptr;
         EndDrag();
     }
@@ -280,6 +284,7 @@ void Editor_ReloadLevel() {
 
 void Editor_SaveToEditorPath() {
     SLevelSaveResult result = Editor_SaveLevel(gEditorPath);
+    DebugTrace("editor: %s %s\n", result.written ? "saved" : "could not save", gEditorPath);
     if (!result.problems.empty())
         Editor_ShowMessage(result.written ? "Saved" : "Not saved", result.problems.c_str());
 }
