@@ -83,8 +83,6 @@ void PrintPath() {
     gDebugFont.SetAlign(FONT_ALIGN_LEFT);
 }
 
-void PrintObject(const CLevelObject* object);
-
 void PrintOverlay() {
     gDebugFont.SetColor(0xFFFFFFFFu);
     gDebugFont.PrintAt(0.0f, 0.0f,
@@ -94,7 +92,7 @@ void PrintOverlay() {
                        static_cast<double>(gCursorSnapped.x), static_cast<double>(gCursorSnapped.y),
                        gInput.pointerX, gInput.pointerY, snap, captureMode,
                        static_cast<const void*>(gCurrentObject));
-    PrintObject(gCurrentObject);
+    Editor_DumpObject(gCurrentObject);
 }
 
 double Deg(float radians) {
@@ -105,8 +103,9 @@ double D(float v) {
     return static_cast<double>(v);
 }
 
-void PrintObject(const CLevelObject* constObject) {
-    CLevelObject* object = const_cast<CLevelObject*>(constObject);
+} // namespace
+
+void Editor_DumpObject(CLevelObject* object) {
     if (!object)
         return;
     const float x = 0.0f, y = 200.0f;
@@ -180,6 +179,8 @@ void PrintObject(const CLevelObject* constObject) {
         break;
     }
 }
+
+namespace {
 
 void EditFrame() {
     SEditorInput input = ReadInput();

@@ -9,6 +9,7 @@
 #include "core/gamestate.h"
 
 struct SEditorInput;
+class CLevelObject;
 
 struct SEditorWindowHooks {
     void (*create)();  // every window anew (Init)
@@ -26,6 +27,9 @@ void Editor_SetWindowHooks(const SEditorWindowHooks& hooks);
 // register theirs.
 void Editor_SetExitState(CGameState* state);
 void Editor_Exit();
+
+// The debug overlay's lines about one object (kind and fields) at (0, 200).
+void Editor_DumpObject(CLevelObject* object);
 
 class CLevelEditorState : public CGameState {
 public:
