@@ -15,6 +15,7 @@
 #include "gamescreen/gameresources.h"
 #include "gamescreen/scene.h"
 #include "graphics/font.h"
+#include "graphics/image.h"
 #include "inputaudio/input.h"
 #include "world/editorsnap.h"
 #include "world/gameflow.h"
@@ -207,6 +208,25 @@ void PlayFrame() {
 
 } // namespace
 
+void Editor_SetState(int state) {
+    if (state == editorState)
+        return;
+    if (editorState == EDITOR_PLAYTESTING) {
+        if (gBackground)
+            gBackground->InvalidateDeviceObjects();
+        Editor_ReleaseRenderBuffers();
+    }
+    editorState = state;
+    World_Reset();
+    if (state == EDITOR_PLAYTESTING) {
+        if (gBackground)
+            gBackground->RestoreDeviceObjects();
+        Editor_BuildTableMesh();
+        Game_Resume();
+    }
+    ShowEditWindows();
+}
+
 void Editor_SetWindowHooks(const SEditorWindowHooks& hooks) {
     gWindows = hooks;
 }
@@ -237,7 +257,6 @@ HRESULT CLevelEditorState::Init() {
     editorState = EDITOR_STARTING;
     editorMode = EDITOR_MODIFY;
     Editor_SetState(EDITOR_EDITING);
-    ShowEditWindows();
     Undo_Reset();
 
     if (gWindows.create)

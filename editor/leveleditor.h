@@ -23,6 +23,12 @@ struct SEditorWindowHooks {
 };
 void Editor_SetWindowHooks(const SEditorWindowHooks& hooks);
 
+// EDITOR_EDITING or EDITOR_PLAYTESTING (editorstate.h). A change resets the world (the
+// balls back to their start); entering a test play builds the render data from the
+// objects as they are now, leaving it releases it again. The editing windows show only
+// while editing; the play button stays.
+void Editor_SetState(int state);
+
 // Where the editor's Exit fades to; no state (the end of the run) until the menus
 // register theirs.
 void Editor_SetExitState(CGameState* state);

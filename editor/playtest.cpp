@@ -2,11 +2,7 @@
 
 #include "core/d3dapp.h"
 #include "core/options.h"
-#include "editor/editorstate.h"
-#include "gamescreen/gameresources.h"
 #include "gamescreen/scene.h"
-#include "graphics/image.h"
-#include "world/gameflow.h"
 
 int gEditorTableBuilt = 0;
 
@@ -28,22 +24,4 @@ void Editor_ReleaseRenderBuffers() {
 void Editor_ReloadLevelTextures() {
     if (gD3DDevice)
         Level_LoadTextures();
-}
-
-void Editor_SetState(int state) {
-    if (state == editorState)
-        return;
-    if (editorState == EDITOR_PLAYTESTING) {
-        if (gBackground)
-            gBackground->InvalidateDeviceObjects();
-        Editor_ReleaseRenderBuffers();
-    }
-    editorState = state;
-    World_Reset();
-    if (state == EDITOR_PLAYTESTING) {
-        if (gBackground)
-            gBackground->RestoreDeviceObjects();
-        Editor_BuildTableMesh();
-        Game_Resume();
-    }
 }

@@ -1,11 +1,6 @@
-// Switching between editing and test-playing the edited level, and the render data the
-// test play draws.
+// The render data a test play of the edited level draws.
 #pragma once
 
-// EDITOR_EDITING or EDITOR_PLAYTESTING (editorstate.h). A change resets the world (the
-// balls back to their start); entering a test play builds the render data from the
-// objects as they are now, leaving it releases it again.
-void Editor_SetState(int state);
 // The scene's meshes of the edited level: walls, hole discs, springs' posts, board,
 // frame and the ball-shadow fan, at the detail setting.
 void Editor_BuildTableMesh();
