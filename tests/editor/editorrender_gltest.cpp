@@ -1,11 +1,13 @@
 // The edit view drawn by the OpenGL device at 800 x 600 and checked at chosen pixels: the
 // clear colour, the outlines in their colours, the handles of a selected object and the
-// cross-hair at the snapped cursor. The frames are kept under artifacts/editor/.
+// cross-hair at the snapped cursor; and the test play, which draws the edited level as the
+// game draws a loaded one. The frames are kept under artifacts/editor/.
 #include "tests/gamescreen/renderharness.h"
 
 #include "editor/editor.h"
 #include "graphics/primitives.h"
 #include "tests/support/pngwriter.h"
+#include "world/gameflow.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,46 @@ TEST_F(EditorRenderGlTest, OutlinesHandlesAndCrossHair) {
             changed += At(frame, p) != At(without, p) ? 1 : 0;
         }
     EXPECT_GT(changed, 40);
+}
+
+// The test play shows the level as the game shows it, from the objects as edited.
+TEST_F(EditorRenderGlTest, TheTestPlayDrawsWhatTheGameDraws) {
+    harness.Frame();
+    const Frame game = harness.ReadBack();
+
+    editorState = EDITOR_EDITING;
+    Editor_SetState(EDITOR_PLAYTESTING);
+    gCountdown = 0.0f;
+    gLevelTime = 5.0f;
+    harness.Hold();
+    harness.Frame();
+    const Frame play = harness.ReadBack();
+    Save("play_frame", play);
+    ASSERT_EQ(play.size(), game.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < play.size(); ++i)
+        differing += play[i] != game[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+
+    // A pillar added in the editor stands in the next test play.
+    Editor_SetState(EDITOR_EDITING);
+    Level_AddObject(new CCircle(Vec3{-2.0f, 2.0f, 0.0f}, 0.6f));
+    Editor_SetState(EDITOR_PLAYTESTING);
+    gCountdown = 0.0f;
+    gLevelTime = 5.0f;
+    harness.Hold();
+    harness.Frame();
+    const Frame withPillar = harness.ReadBack();
+    Save("play_frame_pillar", withPillar);
+    const Vec3 top = Screen(-2.0f, 2.0f); // the game camera of the last frame
+    int changed = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+            const Vec3 p = {top.x + static_cast<float>(dx), top.y + static_cast<float>(dy), 0.0f};
+            changed += At(withPillar, p) != At(play, p) ? 1 : 0;
+        }
+    EXPECT_GT(changed, 100);
+    Editor_SetState(EDITOR_STARTING);
 }
 
 } // namespace
