@@ -9,7 +9,15 @@ void Glue_InvalidateResources();
 void Glue_DeleteResources();
 
 // The start-up test state (app/teststate.cpp): the mode TILTORA_TEST_STATE asks for.
-enum ETestStateMode { TESTSTATE_OFF = 0, TESTSTATE_RUN, TESTSTATE_CRASH, TESTSTATE_GUI };
+// "gui" shows the GUI toolkit's test page; "editor" opens the level editor, which no menu
+// leads to, after loading what the loading screen would.
+enum ETestStateMode {
+    TESTSTATE_OFF = 0,
+    TESTSTATE_RUN,
+    TESTSTATE_CRASH,
+    TESTSTATE_GUI,
+    TESTSTATE_EDITOR,
+};
 ETestStateMode TestState_ModeFromEnvironment();
 // Frames the state has drawn since its Init.
 int TestState_Frames();

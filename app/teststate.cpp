@@ -11,6 +11,12 @@
 #include "core/gamestate.h"
 #include "core/trace.h"
 #include "frontend/intro.h"
+#include "editor/leveleditor.h"
+#include "gamescreen/gameresources.h"
+#include "graphics/font.h"
+#include "graphics/linebatch.h"
+#include "graphics/sharedbuffers.h"
+#include "inputaudio/guisounds.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +79,8 @@ ETestStateMode TestState_ModeFromEnvironment() {
         return TESTSTATE_CRASH;
     if (std::strcmp(value, "gui") == 0)
         return TESTSTATE_GUI;
+    if (std::strcmp(value, "editor") == 0)
+        return TESTSTATE_EDITOR;
     return TESTSTATE_OFF;
 }
 
@@ -80,10 +88,28 @@ int TestState_Frames() {
     return TestState().frames;
 }
 
+// What the loading screen loads for every later state: the shared fonts, the shared
+// buffers, the outline band and the game-screen textures, the GUI sounds.
+static void LoadSharedResources() {
+    gFontBig.Load("Tmap/_fontBig.fnt");
+    gFontSmall.Load("Tmap/_fontSmall.fnt");
+    gFontTip.Load("Tmap/_fonttip.fnt");
+    gFontTip2.Load("Tmap/_fonttip.fnt");
+    SharedBuffers_Create();
+    LineBatch_LoadTexture();
+    GameTextures_Load(nullptr);
+    GuiSounds_Load();
+}
+
 void App_RequestFirstState() {
     const ETestStateMode mode = TestState_ModeFromEnvironment();
     if (mode == TESTSTATE_GUI) {
         ChangeState(GuiTestState_Get());
+        return;
+    }
+    if (mode == TESTSTATE_EDITOR) {
+        LoadSharedResources();
+        ChangeState(&gsLevelEditor);
         return;
     }
     if (mode != TESTSTATE_OFF) {

@@ -137,12 +137,21 @@ void Scene_SetDetail(float detail) {
     gShadowClamp = gStencilEffects ? 0 : 1;
 }
 
+void Level_LoadTextures() {
+    ReleaseLevelTextures();
+    LoadLevelTextures();
+}
+
 void Level_BuildScene() {
     // Whatever an earlier build left (its meshes, textures and background) is released
     // first, so that building again without a release leaks nothing.
     Level_ReleaseScene();
     Scene_SetDetail(gOptions.detail);
     LoadLevelTextures();
+    Level_BuildSceneMeshes();
+}
+
+void Level_BuildSceneMeshes() {
     gShadowLightDir = &gBoardLightDir;
 
     for (CWall* wall : gWalls)
@@ -168,6 +177,11 @@ void Level_BuildScene() {
 }
 
 void Level_ReleaseScene() {
+    Level_ReleaseSceneMeshes();
+    ReleaseLevelTextures();
+}
+
+void Level_ReleaseSceneMeshes() {
     Mesh_Reset(&gShadowMesh);
     gShadowMesh.built = 0;
     Mesh_Reset(&gRimMesh);
@@ -183,5 +197,4 @@ void Level_ReleaseScene() {
         gHoleMeshes.RemoveAt(static_cast<int>(gHoleMeshes.count - 1));
         delete disc;
     }
-    ReleaseLevelTextures();
 }

@@ -81,6 +81,12 @@ void Level_BuildScene();
 // Releases every scene mesh, the wall meshes and hole discs, and the level's textures
 // and background. Safe to call when nothing is built.
 void Level_ReleaseScene();
+// The meshes alone, from the object lists as they are now, with the textures already
+// loaded: the level editor rebuilds them for each test play of the edited level.
+void Level_BuildSceneMeshes();
+void Level_ReleaseSceneMeshes();
+// The level's textures and background image alone (as Level_BuildScene loads them).
+void Level_LoadTextures();
 
 // The mesh detail of Level_BuildScene's first step, from the detail setting.
 void Scene_SetDetail(float detail);

@@ -43,6 +43,19 @@ struct SLevelFiles {
 };
 extern SLevelFiles gLevelFiles;
 
+// Arc angles are degrees in the text, read into radians with this one float product.
+inline constexpr float kLevelDegreesToRadians = 0.017453292f;
+
+enum ELevelFileKind {
+    LEVELFILE_BALL,
+    LEVELFILE_BALL_MIRROR,
+    LEVELFILE_BOARD,
+    LEVELFILE_BACKGROUND,
+};
+// The file the loader takes for a name in a level of that folder: the name looked up
+// from the folder upwards, else the kind's fallback. out holds LEVEL_PATH_LENGTH bytes.
+void Level_ResolveFile(char* out, ELevelFileKind kind, const char* name, const char* folder);
+
 // The level used when a level file cannot be opened: two balls near the top edge and a
 // finish for both at the centre.
 extern const char kDefaultLevelText[];

@@ -41,9 +41,6 @@ const char kDefaultLevelText[] = "##### MATERIALS #####\n"
 
 namespace {
 
-// Degrees to radians as the level text has always been read: one float product.
-const float kDegreesToRadians = 0.017453292f;
-
 enum EKeyword {
     KEY_MATERIAL,
     KEY_MATERIALBALL,
@@ -110,11 +107,17 @@ Vec3 BoardPoint(float x, float y) {
     return p;
 }
 
+void AddBorderWall(float x1, float y1, float x2, float y2) {
+    CLine* wall = new CLine(BoardPoint(x1, y1), BoardPoint(x2, y2));
+    wall->border = 1;
+    gWalls.Add(wall);
+}
+
 void AddBorderWalls() {
-    gWalls.Add(new CLine(BoardPoint(-5.0f, -5.0f), BoardPoint(-5.0f, 5.0f)));
-    gWalls.Add(new CLine(BoardPoint(-5.0f, 5.0f), BoardPoint(5.0f, 5.0f)));
-    gWalls.Add(new CLine(BoardPoint(5.0f, 5.0f), BoardPoint(5.0f, -5.0f)));
-    gWalls.Add(new CLine(BoardPoint(5.0f, -5.0f), BoardPoint(-5.0f, -5.0f)));
+    AddBorderWall(-5.0f, -5.0f, -5.0f, 5.0f);
+    AddBorderWall(-5.0f, 5.0f, 5.0f, 5.0f);
+    AddBorderWall(5.0f, 5.0f, 5.0f, -5.0f);
+    AddBorderWall(5.0f, -5.0f, -5.0f, -5.0f);
 }
 
 // One line of level text, at most LEVEL_LINE_LENGTH characters, NUL-terminated.
@@ -155,8 +158,8 @@ void ParseLine(const char* line) {
         gWalls.Add(new CLine(BoardPoint(n[0], n[1]), BoardPoint(n[2], n[3])));
         break;
     case KEY_ARC:
-        gWalls.Add(new CArc(BoardPoint(n[0], n[1]), n[2], n[3] * kDegreesToRadians,
-                            n[4] * kDegreesToRadians));
+        gWalls.Add(new CArc(BoardPoint(n[0], n[1]), n[2], n[3] * kLevelDegreesToRadians,
+                            n[4] * kLevelDegreesToRadians));
         break;
     case KEY_CIRCLE:
         gWalls.Add(new CCircle(BoardPoint(n[0], n[1]), n[2]));
@@ -165,8 +168,8 @@ void ParseLine(const char* line) {
         gWalls.Add(new CLineEx(BoardPoint(n[0], n[1]), BoardPoint(n[2], n[3]), n[4]));
         break;
     case KEY_ARCEX:
-        gWalls.Add(new CArcEx(BoardPoint(n[0], n[1]), n[2], n[3] * kDegreesToRadians,
-                              n[4] * kDegreesToRadians, n[5]));
+        gWalls.Add(new CArcEx(BoardPoint(n[0], n[1]), n[2], n[3] * kLevelDegreesToRadians,
+                              n[4] * kLevelDegreesToRadians, n[5]));
         break;
     case KEY_BALL:
         gBalls.Add(new CBall(BoardPoint(n[0], n[1]), n[2], count < 4 ? 1.0f : n[3],
@@ -193,20 +196,12 @@ void ParseLine(const char* line) {
     }
 }
 
-void ResolveFile(char* field, const char* name, const char* folder, const char* fallback) {
-    char found[LEVEL_PATH_LENGTH];
-    if (FindFileUpwards(found, sizeof(found), name, folder))
-        CopyPath(field, found);
-    else
-        CopyPath(field, fallback);
-}
-
 void ResolveLevelFiles(const char* folder) {
-    ResolveFile(gLevelFiles.ballTexture, gBallTextureName, folder, "Levels\\ballSprite.tga");
-    ResolveFile(gLevelFiles.ballMirrorTexture, gBallMirrorTextureName, folder,
-                "Levels\\ballSprite.tga");
-    ResolveFile(gLevelFiles.boardTexture, gBoardTextureName, folder, "Levels\\tex1.jpg");
-    ResolveFile(gLevelFiles.background, gBackgroundName, folder, "Levels\\TiltoraBack1.jpg");
+    Level_ResolveFile(gLevelFiles.ballTexture, LEVELFILE_BALL, gBallTextureName, folder);
+    Level_ResolveFile(gLevelFiles.ballMirrorTexture, LEVELFILE_BALL_MIRROR, gBallMirrorTextureName,
+                      folder);
+    Level_ResolveFile(gLevelFiles.boardTexture, LEVELFILE_BOARD, gBoardTextureName, folder);
+    Level_ResolveFile(gLevelFiles.background, LEVELFILE_BACKGROUND, gBackgroundName, folder);
 }
 
 bool FileCanBeOpened(const char* path) {
@@ -223,6 +218,16 @@ bool JoinPath(char* out, size_t outSize, const char* folder, const char* name) {
 }
 
 } // namespace
+
+void Level_ResolveFile(char* out, ELevelFileKind kind, const char* name, const char* folder) {
+    static const char* const kFallbacks[] = {"Levels\\ballSprite.tga", "Levels\\ballSprite.tga",
+                                             "Levels\\tex1.jpg", "Levels\\TiltoraBack1.jpg"};
+    char found[LEVEL_PATH_LENGTH];
+    if (FindFileUpwards(found, sizeof(found), name, folder))
+        CopyPath(out, found);
+    else
+        CopyPath(out, kFallbacks[kind]);
+}
 
 void Level_Clear() {
     LevelObjects_DeleteAll(gWalls);

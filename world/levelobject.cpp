@@ -9,20 +9,6 @@ void CHandle::SetName(const char* label) {
     name[sizeof(name) - 1] = '\0';
 }
 
-int CLevelObject::PickHandle(Vec3) {
-    // Picking needs the editor's pick radius; the editor's handle module provides it.
-    return 0;
-}
-
-void CLevelObject::DragHandle(Vec3 p) {
-    if (activeHandle)
-        activeHandle->pos = p;
-}
-
-void CLevelObject::DrawOutline(uint32_t outlineColour, float) {
-    colour = outlineColour & 0x3FFFFFFFu;
-}
-
 float CWall::DistanceTo(Vec3 p) {
     Vec3 nearest;
     return ClosestPoint(p, 0.0f, &nearest);

@@ -47,6 +47,8 @@ struct CHandle {
 
     // Copies the label with a limit of 15 characters.
     void SetName(const char* label);
+    // Through the editor's object canvas (world/objectcanvas.h); nothing without one.
+    void Draw() const;
 };
 
 class CLevelObject {
@@ -66,20 +68,24 @@ public:
     CLevelObject& operator=(const CLevelObject&) = delete;
 
     virtual int GetType() = 0;
-    // Editor slots. The level editor's handle module fills the per-kind behaviour (it
-    // needs the editor's icons, fonts, snapping and pick radius); the bases do what the
-    // base class does on its own: nothing drawn, no handle picked, a drag moves only the
-    // handle, no placement step.
-    virtual void DrawHandles() {}
+    // Editor slots (world/editorhandles.cpp). The geometry is done here; what is drawn
+    // goes through the object canvas the editor installs (world/objectcanvas.h). The
+    // bases: the handles drawn as they stand, the nearest handle picked, a drag moves
+    // only the handle, no placement step.
+    virtual void DrawHandles();
     virtual int PickHandle(Vec3 p);
     virtual void DragHandle(Vec3 p);
     virtual void Translate(Vec3) {}
     virtual void Scale(Vec3, float) {}
     // Distance from p to the object's outline, for picking in the editor.
     virtual float DistanceTo(Vec3) { return 100.0f; }
-    // Stores the colour; the walls' outlines are drawn by the editor's outline module.
+    // Stores the colour (top two bits cleared); the kinds draw their outline after it.
     virtual void DrawOutline(uint32_t outlineColour, float z);
+    // One step of creating the object with the mouse: 1 while more steps follow, 0 (and
+    // placeStep back to 0) when the object is complete.
     virtual int EditorPlace(Vec3, int) { return 0; }
+    // Fills `handles` with the kind's handles at their current places.
+    virtual void UpdateHandles() {}
 };
 
 class CWall : public CLevelObject {
@@ -93,6 +99,10 @@ public:
     virtual int GetWallKind() { return GetType(); }
 
     float DistanceTo(Vec3 p) override;
+
+    // Set by the loader on the four walls round the board (and kept by copies): the
+    // level text never holds them, so the writer leaves them out.
+    int border = 0;
 };
 
 class CLine : public CWall {
@@ -103,6 +113,12 @@ public:
     CLine(const Vec3& from, const Vec3& to);
     int GetType() override { return OBJ_LINE; }
     float ClosestPoint(Vec3 p, float ballRadius, Vec3* out) override;
+    void DragHandle(Vec3 p) override;
+    void Translate(Vec3 d) override;
+    void Scale(Vec3 c, float f) override;
+    void DrawOutline(uint32_t outlineColour, float z) override;
+    int EditorPlace(Vec3 p, int click) override;
+    void UpdateHandles() override;
 };
 
 class CLineEx : public CWall {
@@ -117,6 +133,15 @@ public:
     int GetType() override { return OBJ_LINEEX; }
     float ClosestPoint(Vec3 p, float ballRadius, Vec3* out) override;
     void UpdateDerived();
+    // Snaps both points and the width, keeps the width in 0.05..3 and the points'
+    // x and y in -10..10.
+    void Validate();
+    void DragHandle(Vec3 p) override;
+    void Translate(Vec3 d) override;
+    void Scale(Vec3 c, float f) override;
+    void DrawOutline(uint32_t outlineColour, float z) override;
+    int EditorPlace(Vec3 p, int click) override;
+    void UpdateHandles() override;
 };
 
 class CArc : public CWall {
@@ -135,6 +160,15 @@ public:
     // The polar angle a clamped onto the arc's angular range.
     float ClampAngle(float a) const;
     void UpdateDerived();
+    // span from the two angles, counter-clockwise from the start: 0 .. 2 pi.
+    void UpdateSpan();
+    void DragHandle(Vec3 p) override;
+    void Translate(Vec3 d) override;
+    void Scale(Vec3 c, float f) override;
+    void DrawHandles() override;
+    void DrawOutline(uint32_t outlineColour, float z) override;
+    int EditorPlace(Vec3 p, int click) override;
+    void UpdateHandles() override;
 };
 
 class CArcEx : public CArc {
@@ -148,6 +182,11 @@ public:
     int GetType() override { return OBJ_ARCEX; }
     float ClosestPoint(Vec3 p, float ballRadius, Vec3* out) override;
     void UpdateDerived();
+    void DragHandle(Vec3 p) override;
+    void Scale(Vec3 c, float f) override;
+    void DrawOutline(uint32_t outlineColour, float z) override;
+    int EditorPlace(Vec3 p, int click) override;
+    void UpdateHandles() override;
 };
 
 class CCircle : public CWall {
@@ -159,6 +198,12 @@ public:
     CCircle(const Vec3& circleCenter, float circleRadius);
     int GetType() override { return OBJ_CIRCLE; }
     float ClosestPoint(Vec3 p, float ballRadius, Vec3* out) override;
+    void DragHandle(Vec3 p) override;
+    void Translate(Vec3 d) override;
+    void Scale(Vec3 c, float f) override;
+    void DrawOutline(uint32_t outlineColour, float z) override;
+    int EditorPlace(Vec3 p, int click) override;
+    void UpdateHandles() override;
 };
 
 class CFinish : public CLevelObject {
@@ -175,6 +220,12 @@ public:
     CFinish(const Vec3& finishCenter, float finishRadius, int required);
     int GetType() override { return OBJ_FINISH; }
     float DistanceTo(Vec3 p) override;
+    void DragHandle(Vec3 p) override;
+    void Translate(Vec3 d) override;
+    void Scale(Vec3 c, float f) override;
+    void DrawOutline(uint32_t outlineColour, float z) override;
+    int EditorPlace(Vec3 p, int click) override;
+    void UpdateHandles() override;
 };
 
 class CBall : public CLevelObject {
@@ -199,6 +250,15 @@ public:
     CBall(const Vec3& position, float ballRadius, float ballDensity, float ballMagnetism);
     int GetType() override { return OBJ_BALL; }
     float DistanceTo(Vec3 p) override;
+    void DragHandle(Vec3 p) override;
+    void Translate(Vec3 d) override;
+    void Scale(Vec3 c, float f) override;
+    int EditorPlace(Vec3 p, int click) override;
+    void UpdateHandles() override;
+    // An edit moves the start with the ball, and the mass follows the radius as the
+    // loader computes it, so a play-test plays what the saved file will.
+    void SetEditedPosition(float x, float y);
+    void SetEditedRadius(float r);
 
     void Reset();
     // One integration step, walls included (world/physics.cpp).
@@ -220,6 +280,12 @@ public:
     CMushroom(const Vec3& springCenter, float springRadius, float springStrength);
     int GetType() override { return OBJ_MUSHROOM; }
     float DistanceTo(Vec3 p) override;
+    void DragHandle(Vec3 p) override;
+    void Translate(Vec3 d) override;
+    void Scale(Vec3 c, float f) override;
+    void DrawOutline(uint32_t outlineColour, float z) override;
+    int EditorPlace(Vec3 p, int click) override;
+    void UpdateHandles() override;
 };
 
 class CMagnet : public CLevelObject {
@@ -231,6 +297,12 @@ public:
     CMagnet(const Vec3& magnetCenter, float magnetStrength);
     int GetType() override { return OBJ_MAGNET; }
     float DistanceTo(Vec3 p) override;
+    void DragHandle(Vec3 p) override;
+    void Translate(Vec3 d) override;
+    void Scale(Vec3 c, float f) override;
+    void DrawOutline(uint32_t outlineColour, float z) override;
+    int EditorPlace(Vec3 p, int click) override;
+    void UpdateHandles() override;
 };
 
 class CHole : public CLevelObject {
@@ -246,6 +318,12 @@ public:
     CHole(const Vec3& holeCenter, float holeRadius, float factor);
     int GetType() override { return OBJ_HOLE; }
     float DistanceTo(Vec3 p) override;
+    void DragHandle(Vec3 p) override;
+    void Translate(Vec3 d) override;
+    void Scale(Vec3 c, float f) override;
+    void DrawOutline(uint32_t outlineColour, float z) override;
+    int EditorPlace(Vec3 p, int click) override;
+    void UpdateHandles() override;
     // The bowl passes through the rim circle: its centre lies sqrt(R^2 - r^2) above.
     void UpdateBowl();
 };
@@ -260,6 +338,13 @@ public:
 
     CWind(const Vec3& windCenter, float windAngle, float windReach);
     int GetType() override { return OBJ_WIND; }
+    // The distance to the strip's centre line, from the centre to the direction handle:
+    // a wind has no outline to pick it by.
+    float DistanceTo(Vec3 p) override;
+    void DragHandle(Vec3 p) override;
+    void Translate(Vec3 d) override;
+    void Scale(Vec3 c, float f) override;
+    void UpdateHandles() override;
     // 1 and the push when a ball at p of radius R lies in the wind strip, else 0.
     int Push(const Vec3& p, Vec3* push, float ballRadius) const;
 };

@@ -117,7 +117,9 @@ TEST(LevelObjectTest, PillarAndPickingDistances) {
     EXPECT_EQ(CMushroom(P(0, 0), 1.0f, 1.0f).DistanceTo(P(0, 0.5f)), 0.5f);
     EXPECT_EQ(CMagnet(P(0, 0), -2.0f).DistanceTo(P(0, 3)), 1.0f);
     EXPECT_EQ(CHole(P(0, 0), 1.0f, 2.5f).DistanceTo(P(0, 0)), 1.0f);
-    EXPECT_EQ(CWind(P(0, 0), 0.0f, 2.0f).DistanceTo(P(0, 0)), 100.0f);
+    // A wind is picked by its centre line, from the centre to the reach.
+    EXPECT_EQ(CWind(P(0, 0), 0.0f, 2.0f).DistanceTo(P(1, 0.5f)), 0.5f);
+    EXPECT_EQ(CWind(P(0, 0), 0.0f, 2.0f).DistanceTo(P(3, 0)), 1.0f);
     CBall ball(P(1, 0), 0.5f, 1.0f, 0.0f);
     EXPECT_EQ(ball.DistanceTo(P(3, 0)), 1.5f);
 }
