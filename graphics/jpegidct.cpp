@@ -93,6 +93,17 @@ inline uint8_t ClampToSample(int64_t value) {
 
 } // namespace
 
+// The column pass turns a lone DC value into dc x 2^kPass1Bits; the row pass makes a
+// flat row of it.
+void Jpeg_InverseDctFlat(int32_t dc, uint8_t* output, int stride) {
+    uint8_t flat =
+        ClampToSample(Descale(int64_t(dc) * (int64_t(1) << kPass1Bits), kPass1Bits + 3) + 128);
+    for (int r = 0; r < 8; ++r) {
+        for (int x = 0; x < 8; ++x)
+            output[r * stride + x] = flat;
+    }
+}
+
 void Jpeg_InverseDct(const int32_t* coefficients, uint8_t* output, int stride) {
     int64_t input[64];
     int64_t workspace[64];

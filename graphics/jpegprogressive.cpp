@@ -1,5 +1,7 @@
 // Progressive frames: every scan is decoded into coefficient arrays that cover the
 // whole image; the lines are made from them once the last scan has been read.
+#include <cstring>
+
 #include "graphics/jpegbits.h"
 #include "graphics/jpegdecoder.h"
 #include "graphics/jpeginternal.h"
@@ -41,6 +43,7 @@ void CJpegDecoder::DecodeProgressiveScans() {
         if (table < 0 || table >= 4 || !quantDefined_[table])
             Fail(JPEG_ERR_NO_QUANT_TABLE);
     }
+    PrepareNaturalQuantTables();
 }
 
 // The coefficient band and successive approximation, and which of the four kinds of
@@ -143,7 +146,7 @@ void CJpegDecoder::DecodeAcFirst(const ScanComponent& scanComponent, int16_t* co
         if (size != 0) {
             k += run;
             if (k > bandEnd_) {
-                if (RunningOnFiller())
+                if (RunningOnFiller(bits_))
                     break;
                 Fail(JPEG_ERR_CORRUPT_DATA);
             }
@@ -151,7 +154,7 @@ void CJpegDecoder::DecodeAcFirst(const ScanComponent& scanComponent, int16_t* co
                 Jpeg_ToCoefficient(ReceiveExtend(size) * (1 << approximationLow_));
         } else if (run == 15) {
             if (k + 15 > bandEnd_) {
-                if (RunningOnFiller())
+                if (RunningOnFiller(bits_))
                     break;
                 Fail(JPEG_ERR_CORRUPT_DATA);
             }
@@ -202,7 +205,7 @@ void CJpegDecoder::DecodeAcRefine(const ScanComponent& scanComponent, int16_t* c
             }
             if (newValue != 0) {
                 if (k > bandEnd_) {
-                    if (RunningOnFiller())
+                    if (RunningOnFiller(bits_))
                         break;
                     Fail(JPEG_ERR_CORRUPT_DATA);
                 }
@@ -221,25 +224,39 @@ void CJpegDecoder::DecodeAcRefine(const ScanComponent& scanComponent, int16_t* c
     }
 }
 
-// The coefficients of the next MCU row, dequantised with each component's table.
+// The quantisation tables as they stand after the last scan, in natural order, so that
+// dequantising walks the coefficients and the table in memory order.
+void CJpegDecoder::PrepareNaturalQuantTables() {
+    for (int table = 0; table < 4; ++table) {
+        for (int k = 0; k < 64; ++k)
+            quantNatural_[table][kJpegNaturalOrder[k]] = quant_[table][k];
+    }
+}
+
+// The coefficients of the next MCU row, dequantised with each component's table, each
+// block through the inverse DCT as soon as it is made. The arrays are read block after
+// block in memory order.
 void CJpegDecoder::LoadProgressiveMcuRow() {
+    alignas(16) int32_t block[64];
+    std::memset(block, 0, sizeof(block));
     for (int c = 0; c < componentCount; ++c) {
         const Component& component = components_[c];
-        const uint16_t* quant = quant_[component.quantTable];
+        const uint16_t* quant = quantNatural_[component.quantTable];
         for (int by = 0; by < component.blocksDown; ++by) {
             int arrayY = mcuRowsDone_ * component.blocksDown + by;
+            size_t rowStart = static_cast<size_t>(arrayY) * component.arrayBlocksAcross;
+            uint8_t* out = rowSamples_ + component.sampleOffset +
+                           static_cast<size_t>(by) * 8 * component.sampleStride;
             for (int bx = 0; bx < component.rowBlocksAcross; ++bx) {
-                size_t source = static_cast<size_t>(arrayY) * component.arrayBlocksAcross + bx;
-                int32_t* block =
-                    rowCoefficients_ + static_cast<size_t>(component.rowBlockBase +
-                                                           by * component.rowBlocksAcross + bx) *
-                                           64;
+                size_t source = rowStart + bx;
                 const int16_t* coefficients = component.coefficientArray + source * 64;
-                block[0] = component.dcArray[source] * quant[0];
-                for (int k = 1; k < 64; ++k) {
-                    int position = kJpegNaturalOrder[k];
-                    block[position] = coefficients[position] * quant[k];
+                int anyAc = 0;
+                for (int position = 1; position < 64; ++position) {
+                    block[position] = coefficients[position] * quant[position];
+                    anyAc |= coefficients[position];
                 }
+                block[0] = component.dcArray[source] * quant[0];
+                TransformBlock(block, anyAc != 0, out + bx * 8, component.sampleStride);
             }
         }
     }

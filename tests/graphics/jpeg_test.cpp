@@ -242,7 +242,7 @@ TEST(JpegDecoder, DecodesLikeTheReferenceDecoderWithinTwo) {
         EXPECT_EQ(decoded.image.bitsPerPixel, 24u);
         ASSERT_EQ(decoded.image.pixels.size(),
                   static_cast<size_t>(reference.width * reference.height * 3 + 4));
-        EXPECT_LE(MaxDifference(decoded.image, reference), 2);
+        EXPECT_EQ(MaxDifference(decoded.image, reference), 0);
     }
 }
 
