@@ -7,6 +7,8 @@
 // and its extra bits (at most 16).
 #pragma once
 
+#include <cstring>
+
 #include "graphics/jpegdecoder.h"
 
 // Bits wanted before a symbol and its extra bits are read without another check.
@@ -67,9 +69,44 @@ inline int Jpeg_DecodeSymbol(const JpegHuffmanTable* table, JpegBitState& bits) 
     return 0;
 }
 
+// True when one of the eight bytes is FF: the bytes that need the careful path.
+inline bool Jpeg_HasFFByte(uint64_t word) {
+    uint64_t inverted = ~word;
+    return ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0;
+}
+
+// Away from markers and the end of the buffer, eight bytes are loaded at once and as
+// many whole bytes as fit are taken. The bits of the next byte that come along below
+// them are that byte's own bits, so when it is taken later, OR-ing it in changes
+// nothing. False, with nothing taken, for a word with an FF in it.
+inline bool CJpegDecoder::TakeCleanWord(JpegBitState& bits) {
+    if (inputLeft_ < 8 || pushbackCount_ != 0 || markerPending_)
+        return false;
+    uint64_t word;
+    std::memcpy(&word, input_ + inputPosition_, sizeof(word));
+    if (Jpeg_HasFFByte(word))
+        return false;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    int bytes = (64 - bits.count) >> 3;
+    bits.buffer |= word >> bits.count;
+    bits.count += bytes * 8;
+    inputPosition_ += bytes;
+    inputLeft_ -= bytes;
+    return true;
+}
+
+// More than 56 valid bits, with the common case inline in the decoding loops.
+inline JpegBitState CJpegDecoder::Refill(JpegBitState bits) {
+    if (TakeCleanWord(bits))
+        return bits;
+    return FillBits(bits);
+}
+
 inline int CJpegDecoder::GetBits(int count) {
     if (bits_.count < count)
-        bits_ = FillBits(bits_);
+        bits_ = Refill(bits_);
     return Jpeg_TakeBits(bits_, count);
 }
 
@@ -85,6 +122,6 @@ inline int CJpegDecoder::ReceiveExtend(int size) {
 
 inline int CJpegDecoder::DecodeSymbol(const JpegHuffmanTable* table) {
     if (bits_.count < 16)
-        bits_ = FillBits(bits_);
+        bits_ = Refill(bits_);
     return Jpeg_DecodeSymbol(table, bits_);
 }

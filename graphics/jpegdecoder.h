@@ -179,6 +179,8 @@ private:
     void SkipBytes(int count);
     int NextEntropyByte();
     JpegBitState FillBits(JpegBitState bits);
+    JpegBitState Refill(JpegBitState bits);
+    bool TakeCleanWord(JpegBitState& bits);
     int GetBits(int count);
     int GetBit();
     int ReceiveExtend(int size);

@@ -182,7 +182,7 @@ void CJpegDecoder::TransformBlock(int32_t* block, bool hasAc, uint8_t* out, int 
 #else
     Jpeg_InverseDct(block, out, stride);
 #endif
-    std::memset(block, 0, 64 * sizeof(int32_t));
+    Jpeg_ClearBlock(block);
 }
 
 // One colour line from sample row sampleRow of the MCU row: the three component rows

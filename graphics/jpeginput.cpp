@@ -113,38 +113,12 @@ int CJpegDecoder::NextEntropyByte() {
     return 0xFF;
 }
 
-namespace {
-
-// True when one of the eight bytes is FF: the bytes that need the careful path.
-inline bool HasFFByte(uint64_t word) {
-    uint64_t inverted = ~word;
-    return ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0;
-}
-
-} // namespace
-
-// Tops the buffer up to more than 56 valid bits. Away from markers and the end of the
-// buffer, eight bytes are loaded at once and as many whole bytes as fit are taken; the
-// bits of the next byte that come along below them are that byte's own bits, so when it
-// is taken later, OR-ing it in changes nothing. A word with an FF in it goes byte by
-// byte, where FF 00 and markers are handled.
+// Tops the buffer up to more than 56 valid bits, byte by byte: FF 00 stands for FF, and
+// at a marker the filler begins. Eight bytes at once wherever they hold no FF.
 JpegBitState CJpegDecoder::FillBits(JpegBitState bits) {
     while (bits.count <= 56) {
-        if (inputLeft_ >= 8 && pushbackCount_ == 0 && !markerPending_) {
-            uint64_t word;
-            std::memcpy(&word, input_ + inputPosition_, sizeof(word));
-            if (!HasFFByte(word)) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-                word = __builtin_bswap64(word);
-#endif
-                int bytes = (64 - bits.count) >> 3;
-                bits.buffer |= word >> bits.count;
-                bits.count += bytes * 8;
-                inputPosition_ += bytes;
-                inputLeft_ -= bytes;
-                return bits;
-            }
-        }
+        if (TakeCleanWord(bits))
+            return bits;
         uint64_t byte = static_cast<uint64_t>(NextEntropyByte());
         bits.buffer |= byte << (56 - bits.count);
         bits.count += 8;

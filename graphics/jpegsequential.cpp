@@ -46,7 +46,7 @@ bool CJpegDecoder::DecodeSequentialBlock(const ScanComponent& scanComponent, int
     bool hasAc = false;
 
     if (bits.count < kJpegBitsPerSymbol)
-        bits = FillBits(bits);
+        bits = Refill(bits);
     int size = Jpeg_DecodeSymbol(dcTable, bits);
     if (size > 16)
         Fail(JPEG_ERR_CORRUPT_DATA);
@@ -56,7 +56,7 @@ bool CJpegDecoder::DecodeSequentialBlock(const ScanComponent& scanComponent, int
 
     for (int k = 1; k < 64; ++k) {
         if (bits.count < kJpegBitsPerSymbol)
-            bits = FillBits(bits);
+            bits = Refill(bits);
         // Most short codes come with their value in one look-up.
         int resolved = acTable->acValues[Jpeg_PeekBits(bits, JpegHuffmanTable::kLookupBits)];
         if (resolved != 0) {
