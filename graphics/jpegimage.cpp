@@ -5,8 +5,13 @@
 
 #include "core/vfs.h"
 #include "graphics/jpegdecoder.h"
+#include "graphics/jpeginternal.h"
 
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if JPEG_HAVE_SSE2
+#include <emmintrin.h>
+#endif
+
+#if JPEG_HAVE_SSE2
 namespace {
 
 // R, G, B, spare in memory is the 32-bit value 0xXXBBGGRR; byte-swapped and shifted it
@@ -30,18 +35,23 @@ void Jpeg_StoreLineBgr(const uint8_t* line, int bytesPerPixel, uint32_t width, u
         }
         return;
     }
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Four pixels make three whole 32-bit words.
+#if JPEG_HAVE_SSE2
+    // Four pixels make three whole 32-bit words. The rows of a large image are written
+    // once and read much later (by the upload), so they bypass the caches: a store that
+    // first had to fetch its line cost more than the rest of the row's work.
     for (; x + 4 <= width; x += 4) {
         const uint8_t* pixels = line + static_cast<size_t>(x) * 4;
         uint32_t p0 = BgrOf(pixels);
         uint32_t p1 = BgrOf(pixels + 4);
         uint32_t p2 = BgrOf(pixels + 8);
         uint32_t p3 = BgrOf(pixels + 12);
-        uint32_t words[3] = {p0 | p1 << 24, p1 >> 8 | p2 << 16, p2 >> 16 | p3 << 8};
-        std::memcpy(out, words, sizeof(words));
+        int* words = reinterpret_cast<int*>(out);
+        _mm_stream_si32(words, static_cast<int>(p0 | p1 << 24));
+        _mm_stream_si32(words + 1, static_cast<int>(p1 >> 8 | p2 << 16));
+        _mm_stream_si32(words + 2, static_cast<int>(p2 >> 16 | p3 << 8));
         out += 12;
     }
+    _mm_sfence(); // the streamed stores are ordered before whatever follows
 #endif
     for (; x < width; ++x) {
         const uint8_t* pixel = line + static_cast<size_t>(x) * 4;

@@ -138,32 +138,49 @@ void CJpegDecoder::DecodeAcFirst(const ScanComponent& scanComponent, int16_t* co
         --endOfBandRun_;
         return;
     }
-    JpegHuffmanTable* table = huffman_[scanComponent.acSlot];
+    const JpegHuffmanTable* table = huffman_[scanComponent.acSlot];
+    const int scale = 1 << approximationLow_;
+    JpegBitState bits = bits_;
     for (int k = bandStart_; k <= bandEnd_; ++k) {
-        int symbol = DecodeSymbol(table);
+        if (bits.count < kJpegBitsPerSymbol)
+            bits = Refill(bits);
+        int resolved = table->acValues[Jpeg_PeekBits(bits, JpegHuffmanTable::kLookupBits)];
+        if (resolved != 0) {
+            Jpeg_SkipBits(bits, resolved & 0x0F);
+            k += (resolved >> 4) & 0x0F;
+            if (k > bandEnd_) {
+                if (RunningOnFiller(bits))
+                    break;
+                Fail(JPEG_ERR_CORRUPT_DATA);
+            }
+            coefficients[kJpegNaturalOrder[k]] = Jpeg_ToCoefficient((resolved >> 8) * scale);
+            continue;
+        }
+        int symbol = Jpeg_DecodeSymbol(table, bits);
         int run = symbol >> 4;
         int size = symbol & 0x0F;
         if (size != 0) {
             k += run;
             if (k > bandEnd_) {
-                if (RunningOnFiller(bits_))
+                if (RunningOnFiller(bits))
                     break;
                 Fail(JPEG_ERR_CORRUPT_DATA);
             }
             coefficients[kJpegNaturalOrder[k]] =
-                Jpeg_ToCoefficient(ReceiveExtend(size) * (1 << approximationLow_));
+                Jpeg_ToCoefficient(Jpeg_TakeExtended(bits, size) * scale);
         } else if (run == 15) {
             if (k + 15 > bandEnd_) {
-                if (RunningOnFiller(bits_))
+                if (RunningOnFiller(bits))
                     break;
                 Fail(JPEG_ERR_CORRUPT_DATA);
             }
             k += 15;
         } else {
-            endOfBandRun_ = (1 << run) + GetBits(run) - 1;
+            endOfBandRun_ = (1 << run) + Jpeg_TakeBits(bits, run) - 1;
             break;
         }
     }
+    bits_ = bits;
 }
 
 // AC refinement: a correction bit for every coefficient already non-zero, and new
@@ -171,29 +188,38 @@ void CJpegDecoder::DecodeAcFirst(const ScanComponent& scanComponent, int16_t* co
 void CJpegDecoder::DecodeAcRefine(const ScanComponent& scanComponent, int16_t* coefficients) {
     const int plusOne = 1 << approximationLow_;
     const int minusOne = -plusOne;
+    const int bandEnd = bandEnd_;
     int k = bandStart_;
+    JpegBitState bits = bits_;
 
+    auto takeBit = [&]() {
+        if (bits.count < 1)
+            bits = Refill(bits);
+        return Jpeg_TakeBits(bits, 1);
+    };
     auto refine = [&](int16_t& coefficient) {
-        if (GetBit() && (coefficient & plusOne) == 0)
+        if (takeBit() && (coefficient & plusOne) == 0)
             coefficient = Jpeg_ToCoefficient(coefficient + (coefficient >= 0 ? plusOne : minusOne));
     };
 
     if (endOfBandRun_ == 0) {
-        JpegHuffmanTable* table = huffman_[scanComponent.acSlot];
-        for (; k <= bandEnd_; ++k) {
-            int symbol = DecodeSymbol(table);
+        const JpegHuffmanTable* table = huffman_[scanComponent.acSlot];
+        for (; k <= bandEnd; ++k) {
+            if (bits.count < kJpegBitsPerSymbol)
+                bits = Refill(bits);
+            int symbol = Jpeg_DecodeSymbol(table, bits);
             int zerosToSkip = symbol >> 4;
             int size = symbol & 0x0F;
             int newValue = 0;
             if (size != 0) {
                 // The size of a new coefficient is always 1 here; the bit is its sign.
-                newValue = GetBit() ? plusOne : minusOne;
+                newValue = Jpeg_TakeBits(bits, 1) ? plusOne : minusOne;
             } else if (zerosToSkip != 15) {
-                endOfBandRun_ = (1 << zerosToSkip) + GetBits(zerosToSkip);
+                endOfBandRun_ = (1 << zerosToSkip) + Jpeg_TakeBits(bits, zerosToSkip);
                 break;
             }
             // zerosToSkip == 15 with size 0 skips sixteen zero coefficients.
-            for (; k <= bandEnd_; ++k) {
+            for (; k <= bandEnd; ++k) {
                 int16_t& coefficient = coefficients[kJpegNaturalOrder[k]];
                 if (coefficient != 0) {
                     refine(coefficient);
@@ -204,8 +230,8 @@ void CJpegDecoder::DecodeAcRefine(const ScanComponent& scanComponent, int16_t* c
                 }
             }
             if (newValue != 0) {
-                if (k > bandEnd_) {
-                    if (RunningOnFiller(bits_))
+                if (k > bandEnd) {
+                    if (RunningOnFiller(bits))
                         break;
                     Fail(JPEG_ERR_CORRUPT_DATA);
                 }
@@ -215,13 +241,14 @@ void CJpegDecoder::DecodeAcRefine(const ScanComponent& scanComponent, int16_t* c
     }
     if (endOfBandRun_ > 0) {
         // The rest of the band holds no new coefficients, only correction bits.
-        for (; k <= bandEnd_; ++k) {
+        for (; k <= bandEnd; ++k) {
             int16_t& coefficient = coefficients[kJpegNaturalOrder[k]];
             if (coefficient != 0)
                 refine(coefficient);
         }
         --endOfBandRun_;
     }
+    bits_ = bits;
 }
 
 // The quantisation tables as they stand after the last scan, in natural order, so that
