@@ -95,7 +95,6 @@ void CJpegDecoder::ResetState() {
     fillerBits_ = 0;
     std::memset(quant_, 0, sizeof(quant_));
     std::memset(quantDefined_, 0, sizeof(quantDefined_));
-    std::memset(quantNatural_, 0, sizeof(quantNatural_));
     progressive_ = false;
     std::memset(components_, 0, sizeof(components_));
     std::memset(scan_, 0, sizeof(scan_));

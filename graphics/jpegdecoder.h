@@ -143,8 +143,10 @@ private:
         // Progressive frames: coefficients of the whole image, padded to whole MCUs.
         int arrayBlocksAcross;
         int arrayBlocksDown;
-        int16_t* dcArray;          // one DC value per block
-        int16_t* coefficientArray; // 64 per block in natural order; entry 0 unused
+        int16_t* dcArray; // one DC value per block
+        // 64 per block in zig-zag order (entry 0 unused): the order every scan walks
+        // them in.
+        int16_t* coefficientArray;
         // This component's place in the MCU-row buffers.
         int rowBlockBase;
         int rowBlocksAcross;
@@ -234,7 +236,6 @@ private:
     void DecodeAcFirst(const ScanComponent& scanComponent, int16_t* coefficients);
     void DecodeAcRefine(const ScanComponent& scanComponent, int16_t* coefficients);
     void LoadProgressiveMcuRow();
-    void PrepareNaturalQuantTables();
 
     // jpegcolour.cpp
     void BuildColourTables();
@@ -261,8 +262,6 @@ private:
     JpegHuffmanTable* huffman_[8] = {};
     uint16_t quant_[4][64] = {}; // zig-zag order
     bool quantDefined_[4] = {};
-    // The same tables in natural order, made when the lines of a progressive frame are.
-    uint16_t quantNatural_[4][64] = {};
 
     // Frame.
     bool frameRead_ = false;
