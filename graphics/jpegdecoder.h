@@ -148,7 +148,6 @@ private:
         // them in.
         int16_t* coefficientArray;
         // This component's place in the MCU-row buffers.
-        int rowBlockBase;
         int rowBlocksAcross;
         int sampleOffset;
         int sampleStride;

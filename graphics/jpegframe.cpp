@@ -57,15 +57,12 @@ void CJpegDecoder::SetUpFrame() {
 
     int maxAcross = components_[0].blocksAcross;
     int maxDown = components_[0].blocksDown;
-    int rowBlockBase = 0;
     int sampleOffset = 0;
     for (int c = 0; c < componentCount; ++c) {
         Component& component = components_[c];
         component.scanBlocksAcross = CeilDiv(CeilDiv(width * component.blocksAcross, maxAcross), 8);
         component.scanBlocksDown = CeilDiv(CeilDiv(height * component.blocksDown, maxDown), 8);
         component.rowBlocksAcross = mcusPerRow_ * component.blocksAcross;
-        component.rowBlockBase = rowBlockBase;
-        rowBlockBase += component.rowBlocksAcross * component.blocksDown;
         component.sampleStride = component.rowBlocksAcross * 8;
         component.sampleOffset = sampleOffset;
         sampleOffset += component.sampleStride * component.blocksDown * 8;

@@ -23,12 +23,12 @@ extern const uint8_t kJpegNaturalOrder[64];
 // samples, rows stride bytes apart. This is the reference the SSE2 code must equal.
 void Jpeg_InverseDct(const int32_t* coefficients, uint8_t* output, int stride);
 
-// All 64 coefficients of a 16-byte aligned block back to zero for the next block.
-void Jpeg_ClearBlock(int32_t* coefficients);
-
 // The same for a block whose AC coefficients are all zero: every sample is the value
 // the full transform gives.
 void Jpeg_InverseDctFlat(int32_t dc, uint8_t* output, int stride);
+
+// All 64 coefficients of a 16-byte aligned block back to zero for the next block.
+void Jpeg_ClearBlock(int32_t* coefficients);
 
 #if JPEG_HAVE_SSE2
 // The same samples as Jpeg_InverseDct. False, with nothing written, for a block whose

@@ -292,7 +292,7 @@ void CJpegDecoder::DecodeAcRefine(const ScanComponent& scanComponent, int16_t* c
 
 // The coefficients of the next MCU row, dequantised with each component's table, each
 // block through the inverse DCT as soon as it is made. The arrays are read block after
-// block, and each block front to back with its table.
+// block in memory order.
 void CJpegDecoder::LoadProgressiveMcuRow() {
     alignas(16) int32_t block[64];
     std::memset(block, 0, sizeof(block));
@@ -307,13 +307,15 @@ void CJpegDecoder::LoadProgressiveMcuRow() {
             for (int bx = 0; bx < component.rowBlocksAcross; ++bx) {
                 size_t source = rowStart + bx;
                 const int16_t* coefficients = component.coefficientArray + source * 64;
-                int anyAc = 0;
-                for (int k = 1; k < 64; ++k) {
+                // Only the non-zero coefficients are written: the block is all zero
+                // between blocks.
+                uint64_t acPresent = NonZeroMask(coefficients) & ~1ull;
+                for (uint64_t mask = acPresent; mask != 0; mask &= mask - 1) {
+                    int k = __builtin_ctzll(mask);
                     block[kJpegNaturalOrder[k]] = coefficients[k] * quant[k];
-                    anyAc |= coefficients[k];
                 }
                 block[0] = component.dcArray[source] * quant[0];
-                TransformBlock(block, anyAc != 0, out + bx * 8, component.sampleStride);
+                TransformBlock(block, acPresent != 0, out + bx * 8, component.sampleStride);
             }
         }
     }
