@@ -23,14 +23,16 @@ using Bytes = std::vector<uint8_t>;
 // A fixed sequence of pseudo-random numbers, the same on every run.
 class Sequence {
 public:
-    explicit Sequence(uint32_t seed) : state_(seed) {}
+    explicit Sequence(uint64_t seed) : state_(seed) {}
     int Range(int low, int high) {
-        state_ = state_ * 1664525u + 1013904223u;
-        return low + static_cast<int>((state_ >> 8) % static_cast<uint32_t>(high - low + 1));
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        int64_t span = int64_t(high) - low + 1;
+        return static_cast<int>(low +
+                                static_cast<int64_t>((state_ >> 16) % static_cast<uint64_t>(span)));
     }
 
 private:
-    uint32_t state_;
+    uint64_t state_;
 };
 
 // Restores the decoder's SIMD setting when a test ends, however it ends.
