@@ -65,7 +65,8 @@ struct JpegHuffmanTable {
     bool decodingTablesBuilt;
     // (code length << 8) | symbol; 0 when the code is longer than kLookupBits or none.
     uint16_t lookup[kLookupSize];
-    // (value << 8) | (run << 4) | (code length + extra bits); 0 when not resolved here.
+    // (value << 8) | (run << 4) | (code length + extra bits); value 0 for a symbol of
+    // size 0 (its code length alone); 0 when not resolved here.
     int16_t acValues[kLookupSize];
     // Longer codes: the last code of each length (-1 and below: none), and what to add
     // to a code of that length to get its index in symbols.

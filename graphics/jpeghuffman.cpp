@@ -33,10 +33,17 @@ void CJpegDecoder::BuildDecodingTables(JpegHuffmanTable* table) {
                 table->lookup[first + k] = static_cast<uint16_t>(length << 8 | symbol);
 
             // A short code whose extra bits follow within the look-up bits decodes to its
-            // value in the same step. The value must fit the entry's top byte.
+            // value in the same step. The value must fit the entry's top byte. A symbol
+            // without extra bits (end of block, sixteen zeros, the runs of a progressive
+            // scan) is kept with value 0.
             int run = symbol >> 4;
             int size = symbol & 0x0F;
-            if (size == 0 || size > 7 || length + size > lookupBits)
+            if (size == 0) {
+                for (int k = 0; k < span; ++k)
+                    table->acValues[first + k] = static_cast<int16_t>((run << 4) + length);
+                continue;
+            }
+            if (size > 7 || length + size > lookupBits)
                 continue;
             for (int k = 0; k < span; ++k) {
                 int extra = (k >> (lookupBits - length - size)) & ((1 << size) - 1);

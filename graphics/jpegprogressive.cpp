@@ -147,8 +147,9 @@ void CJpegDecoder::DecodeAcFirst(const ScanComponent& scanComponent, int16_t* co
     for (int k = bandStart_; k <= bandEnd_; ++k) {
         if (bits.count < kJpegBitsPerSymbol)
             bits = Refill(bits);
+        // Short codes with their value in one look-up; the runs of blocks go the long way.
         int resolved = table->acValues[Jpeg_PeekBits(bits, JpegHuffmanTable::kLookupBits)];
-        if (resolved != 0) {
+        if ((resolved >> 8) != 0) {
             Jpeg_SkipBits(bits, resolved & 0x0F);
             k += (resolved >> 4) & 0x0F;
             if (k > bandEnd_) {

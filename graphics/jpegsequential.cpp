@@ -57,11 +57,23 @@ bool CJpegDecoder::DecodeSequentialBlock(const ScanComponent& scanComponent, int
     for (int k = 1; k < 64; ++k) {
         if (bits.count < kJpegBitsPerSymbol)
             bits = Refill(bits);
-        // Most short codes come with their value in one look-up.
+        // Most short codes come with their value (or their end of block) in one look-up.
         int resolved = acTable->acValues[Jpeg_PeekBits(bits, JpegHuffmanTable::kLookupBits)];
         if (resolved != 0) {
             Jpeg_SkipBits(bits, resolved & 0x0F);
-            k += (resolved >> 4) & 0x0F;
+            int run = (resolved >> 4) & 0x0F;
+            if ((resolved >> 8) == 0) {
+                if (run != 15)
+                    break; // end of block
+                if (k + 15 > 63) {
+                    if (RunningOnFiller(bits))
+                        break;
+                    Fail(JPEG_ERR_CORRUPT_DATA);
+                }
+                k += 15;
+                continue;
+            }
+            k += run;
             if (k > 63) {
                 if (RunningOnFiller(bits))
                     break;
