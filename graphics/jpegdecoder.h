@@ -122,10 +122,10 @@ public:
     // Gives the stream up and frees every allocation. The decoder can be opened again.
     void Close();
 
-    // The SSE2 inverse DCT and colour conversion give the same bytes as the plain C++
-    // ones, which stay the reference. Tests and the fuzz target turn them off to compare;
-    // decoders opened afterwards use the setting. On processors without SSE2 only the
-    // plain code is built and this does nothing.
+    // The SSE2 inverse DCT, colour conversion and coefficient masks give the same bytes
+    // as the plain C++ ones, which stay the reference. Tests and the fuzz target turn
+    // them off to compare; decoders opened afterwards use the setting. On processors
+    // without SSE2 only the plain code is built and this does nothing.
     static void SetSimdEnabled(bool enabled);
     static bool SimdEnabled();
 

@@ -10,6 +10,46 @@
 #include <emmintrin.h>
 #endif
 
+namespace {
+
+// Bit k set for every non-zero coefficient k of a block (zig-zag order). The SSE2 form
+// compares eight coefficients at a time; the plain one is its reference.
+inline uint64_t NonZeroMaskPlain(const int16_t* coefficients) {
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k)
+        mask |= static_cast<uint64_t>(coefficients[k] != 0) << k;
+    return mask;
+}
+
+inline uint64_t NonZeroMask(const int16_t* coefficients, bool simd) {
+#if JPEG_HAVE_SSE2
+    if (simd) {
+        const __m128i* source = reinterpret_cast<const __m128i*>(coefficients);
+        const __m128i zero = _mm_setzero_si128();
+        uint64_t zeros = 0;
+        for (int i = 0; i < 4; ++i) {
+            __m128i first = _mm_cmpeq_epi16(_mm_loadu_si128(source + 2 * i), zero);
+            __m128i second = _mm_cmpeq_epi16(_mm_loadu_si128(source + 2 * i + 1), zero);
+            uint64_t bits =
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first, second)));
+            zeros |= bits << (16 * i);
+        }
+        return ~zeros;
+    }
+#else
+    (void)simd;
+#endif
+    return NonZeroMaskPlain(coefficients);
+}
+
+// Bits first..last (0..63, first <= last + 1).
+inline uint64_t BitRange(int first, int last) {
+    uint64_t upTo = last >= 63 ? ~0ull : (1ull << (last + 1)) - 1;
+    return first >= 64 ? 0 : upTo & ~((1ull << first) - 1);
+}
+
+} // namespace
+
 void CJpegDecoder::AllocateCoefficientArrays() {
     for (int c = 0; c < componentCount; ++c) {
         Component& component = components_[c];
@@ -186,37 +226,6 @@ void CJpegDecoder::DecodeAcFirst(const ScanComponent& scanComponent, int16_t* co
     bits_ = bits;
 }
 
-namespace {
-
-// Bit k set for every non-zero coefficient k of a block (zig-zag order).
-inline uint64_t NonZeroMask(const int16_t* coefficients) {
-#if JPEG_HAVE_SSE2
-    const __m128i* source = reinterpret_cast<const __m128i*>(coefficients);
-    const __m128i zero = _mm_setzero_si128();
-    uint64_t zeros = 0;
-    for (int i = 0; i < 4; ++i) {
-        __m128i first = _mm_cmpeq_epi16(_mm_loadu_si128(source + 2 * i), zero);
-        __m128i second = _mm_cmpeq_epi16(_mm_loadu_si128(source + 2 * i + 1), zero);
-        uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first, second)));
-        zeros |= bits << (16 * i);
-    }
-    return ~zeros;
-#else
-    uint64_t mask = 0;
-    for (int k = 0; k < 64; ++k)
-        mask |= static_cast<uint64_t>(coefficients[k] != 0) << k;
-    return mask;
-#endif
-}
-
-// Bits first..last (0..63, first <= last + 1).
-inline uint64_t BitRange(int first, int last) {
-    uint64_t upTo = last >= 63 ? ~0ull : (1ull << (last + 1)) - 1;
-    return first >= 64 ? 0 : upTo & ~((1ull << first) - 1);
-}
-
-} // namespace
-
 // AC refinement: a correction bit for every coefficient already non-zero, and new
 // coefficients of magnitude 1 placed after the given number of zero coefficients.
 //
@@ -227,7 +236,7 @@ inline uint64_t BitRange(int first, int last) {
 void CJpegDecoder::DecodeAcRefine(const ScanComponent& scanComponent, int16_t* coefficients) {
     const int plusOne = 1 << approximationLow_;
     const int bandEnd = bandEnd_;
-    const uint64_t nonZero = NonZeroMask(coefficients);
+    const uint64_t nonZero = NonZeroMask(coefficients, simd_);
     int k = bandStart_;
     JpegBitState bits = bits_;
 
@@ -310,7 +319,7 @@ void CJpegDecoder::LoadProgressiveMcuRow() {
                 const int16_t* coefficients = component.coefficientArray + source * 64;
                 // Only the non-zero coefficients are written: the block is all zero
                 // between blocks.
-                uint64_t acPresent = NonZeroMask(coefficients) & ~1ull;
+                uint64_t acPresent = NonZeroMask(coefficients, simd_) & ~1ull;
                 for (uint64_t mask = acPresent; mask != 0; mask &= mask - 1) {
                     int k = __builtin_ctzll(mask);
                     block[kJpegNaturalOrder[k]] = coefficients[k] * quant[k];
