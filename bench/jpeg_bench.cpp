@@ -253,8 +253,12 @@ int main(int argc, char** argv) {
     std::remove(figuresPath.c_str());
     std::string command =
         "JSIMD_FORCENONE=1 " + std::string(kChildVariable) + "=" + Quoted(figuresPath);
-    for (const std::string& argument : arguments)
+    for (const std::string& argument : arguments) {
+        // The parent's report file stays the parent's.
+        if (argument.rfind("--benchmark_out", 0) == 0)
+            continue;
         command += " " + Quoted(argument);
+    }
     if (std::system(command.c_str()) != 0)
         std::printf("the child run failed\n");
     std::map<std::string, std::vector<Figure>> simdOff = ReadFigures(figuresPath);
