@@ -1,5 +1,6 @@
 // Fuzzes the JPEG decoder with whole files: whatever the bytes, decoding ends in an
-// image or an error code without touching memory outside its buffers.
+// image or an error code without touching memory outside its buffers, and the SSE2 code
+// gives exactly what the plain code gives.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,11 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         probe.Close();
     }
     // The image reader drives the decoder line by line and writes the pixel rows.
-    CJpegMemoryStream stream(data, size);
-    JpegImage image;
-    int error = 0;
-    if (Jpeg_LoadImage(&stream, &image, &error) == S_OK &&
-        image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3 + 4)
+    const bool simdBefore = CJpegDecoder::SimdEnabled();
+    JpegImage images[2];
+    int errors[2] = {};
+    HRESULT results[2] = {};
+    for (int plain = 0; plain < 2; ++plain) {
+        CJpegDecoder::SetSimdEnabled(plain == 0 && simdBefore);
+        CJpegMemoryStream stream(data, size);
+        results[plain] = Jpeg_LoadImage(&stream, &images[plain], &errors[plain]);
+        if (results[plain] == S_OK &&
+            images[plain].pixels.size() !=
+                static_cast<size_t>(images[plain].width) * images[plain].height * 3 + 4)
+            __builtin_trap();
+    }
+    CJpegDecoder::SetSimdEnabled(simdBefore);
+    if (results[0] != results[1] || errors[0] != errors[1] || images[0].pixels != images[1].pixels)
         __builtin_trap();
     return 0;
 }

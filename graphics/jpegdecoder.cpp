@@ -6,6 +6,20 @@
 
 #include "graphics/jpeginternal.h"
 
+namespace {
+
+bool gJpegSimdEnabled = JPEG_HAVE_SSE2 != 0;
+
+} // namespace
+
+void CJpegDecoder::SetSimdEnabled(bool enabled) {
+    gJpegSimdEnabled = enabled && JPEG_HAVE_SSE2 != 0;
+}
+
+bool CJpegDecoder::SimdEnabled() {
+    return gJpegSimdEnabled;
+}
+
 CJpegDecoder::CJpegDecoder() = default;
 
 CJpegDecoder::~CJpegDecoder() {
@@ -46,7 +60,6 @@ void CJpegDecoder::FreeAllBlocks() {
         component.coefficientArray = nullptr;
     }
     lineBuffers_[0] = lineBuffers_[1] = nullptr;
-    rowCoefficients_ = nullptr;
     rowSamples_ = nullptr;
     crToRed_ = cbToBlue_ = crToGreen_ = cbToGreen_ = nullptr;
     inputLeft_ = 0;
@@ -77,9 +90,9 @@ void CJpegDecoder::ResetState() {
     inputPosition_ = inputLeft_ = 0;
     endOfData_ = pastEndToggle_ = false;
     pushbackCount_ = 0;
-    bitBuffer_ = 0;
-    bitCount_ = 0;
+    bits_ = {};
     markerPending_ = false;
+    fillerBits_ = 0;
     std::memset(quant_, 0, sizeof(quant_));
     std::memset(quantDefined_, 0, sizeof(quantDefined_));
     progressive_ = false;
@@ -102,6 +115,7 @@ int CJpegDecoder::Open(CJpegStream* stream, int useMmx) {
         return errorCode;
     }
     useMmx_ = useMmx;
+    simd_ = SimdEnabled();
     stream_ = stream;
     stream_->Attach();
     try {

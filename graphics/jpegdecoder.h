@@ -51,26 +51,36 @@ enum JpegError {
 };
 
 // One Huffman table slot: the table as the file gives it and the decoding tables built
-// from it. Codes up to 8 bits are found in one look-up on the next 8 bits; a longer
-// code's first 8 bits lead to a small tree of two-way branches for the remaining bits.
+// from it. Codes up to kLookupBits long are found in one look-up on the next bits; the
+// longer ones by comparing the next bits with the last code of each length, the way
+// codes are assigned. For AC tables a second look-up holds, for every short code whose
+// extra bits fit in the same bits, the run and the finished value.
 struct JpegHuffmanTable {
-    static const int kMaxBranchNodes = 2048; // 255 codes x at most 8 nodes each
-    static const uint16_t kNoBranch = 0x7FFF;
-    static const uint16_t kLeaf = 0x8000; // a branch that ends in the symbol in its low byte
-
-    struct LookupEntry {
-        uint8_t length; // 1..8 for a short code; 0 for a long code or no code
-        uint8_t symbol;
-        uint16_t node; // tree root for a long code, kNoBranch when no code starts here
-    };
+    static const int kLookupBits = 9;
+    static const int kLookupSize = 1 << kLookupBits;
 
     uint8_t counts[17]; // codes of each length 1..16
     uint8_t symbols[256];
     int symbolCount;
     bool decodingTablesBuilt;
-    LookupEntry lookup[256];
-    uint16_t branches[kMaxBranchNodes][2];
-    int nodeCount;
+    // (code length << 8) | symbol; 0 when the code is longer than kLookupBits or none.
+    uint16_t lookup[kLookupSize];
+    // (value << 8) | (run << 4) | (code length + extra bits); value 0 for a symbol of
+    // size 0 (its code length alone); 0 when not resolved here.
+    int16_t acValues[kLookupSize];
+    // Longer codes: the last code of each length (-1 and below: none), and what to add
+    // to a code of that length to get its index in symbols.
+    int32_t lastCode[17];
+    int32_t symbolOffset[17];
+};
+
+// The bit reader's state: the next bits of the entropy-coded data at the top of the
+// buffer, and how many are valid. Decoding loops hold a copy in local variables, so the
+// compiler keeps it in registers instead of reloading it after every store into the
+// coefficients.
+struct JpegBitState {
+    uint64_t buffer;
+    int count;
 };
 
 class CJpegDecoder {
@@ -112,6 +122,13 @@ public:
     // Gives the stream up and frees every allocation. The decoder can be opened again.
     void Close();
 
+    // The SSE2 inverse DCT, colour conversion and coefficient masks give the same bytes
+    // as the plain C++ ones, which stay the reference. Tests and the fuzz target turn
+    // them off to compare; decoders opened afterwards use the setting. On processors
+    // without SSE2 only the plain code is built and this does nothing.
+    static void SetSimdEnabled(bool enabled);
+    static bool SimdEnabled();
+
 private:
     struct Component {
         int id;
@@ -127,10 +144,11 @@ private:
         // Progressive frames: coefficients of the whole image, padded to whole MCUs.
         int arrayBlocksAcross;
         int arrayBlocksDown;
-        int16_t* dcArray;          // one DC value per block
-        int16_t* coefficientArray; // 64 per block in natural order; entry 0 unused
+        int16_t* dcArray; // one DC value per block
+        // 64 per block in zig-zag order (entry 0 unused): the order every scan walks
+        // them in.
+        int16_t* coefficientArray;
         // This component's place in the MCU-row buffers.
-        int rowBlockBase;
         int rowBlocksAcross;
         int sampleOffset;
         int sampleStride;
@@ -162,16 +180,21 @@ private:
     int NextMarker();
     void SkipBytes(int count);
     int NextEntropyByte();
-    void FillBits();
+    JpegBitState FillBits(JpegBitState bits);
+    JpegBitState Refill(JpegBitState bits);
+    bool TakeCleanWord(JpegBitState& bits);
     int GetBits(int count);
     int GetBit();
     int ReceiveExtend(int size);
     void PrimeBitReader();
     void DropBits();
-    // True once the bit reader has reached a marker and gives 1-bits. A run past the
-    // end of the block there comes from a file cut off in its last code: the block ends
-    // instead of the image failing, so a truncated file still yields every line.
-    bool RunningOnFiller() const { return markerPending_; }
+    // True once the bits taken from the reader include the 1-bits that stand in for
+    // data behind a marker. A run past the end of the block there comes from a file cut
+    // off in its last code: the block ends instead of the image failing, so a truncated
+    // file still yields every line. The filler sits below the real bits in the buffer.
+    bool RunningOnFiller(const JpegBitState& bits) const {
+        return markerPending_ && bits.count < fillerBits_;
+    }
 
     // jpegmarkers.cpp: header segments.
     void ReadStartOfImage();
@@ -185,7 +208,7 @@ private:
 
     // jpeghuffman.cpp: decoding tables and symbol decoding.
     void BuildDecodingTables(JpegHuffmanTable* table);
-    int DecodeSymbol(JpegHuffmanTable* table);
+    int DecodeSymbol(const JpegHuffmanTable* table);
     JpegHuffmanTable* RequireHuffmanTable(int slot);
 
     // jpegframe.cpp: frame and scan set-up, MCU rows, line output.
@@ -195,12 +218,12 @@ private:
     void CheckRestart();
     void ProcessRestart();
     void ProduceMcuRow();
-    void TransformMcuRow();
+    void TransformBlock(int32_t* block, bool hasAc, uint8_t* out, int stride);
     void ConvertColourLine(int sampleRow, uint8_t* out);
 
     // jpegsequential.cpp: baseline and extended sequential entropy decoding.
     void DecodeSequentialMcuRow();
-    void DecodeSequentialBlock(const ScanComponent& scanComponent, int32_t* block);
+    bool DecodeSequentialBlock(const ScanComponent& scanComponent, int32_t* block);
 
     // jpegprogressive.cpp: progressive scans into the coefficient arrays.
     void AllocateCoefficientArrays();
@@ -231,9 +254,9 @@ private:
     int pushbackCount_ = 0;
 
     // Bit reader.
-    uint32_t bitBuffer_ = 0;
-    int bitCount_ = 0;
+    JpegBitState bits_ = {};
     bool markerPending_ = false;
+    int fillerBits_ = 0; // 1-bits put into the buffer since the marker was reached
 
     // Tables.
     JpegHuffmanTable* huffman_[8] = {};
@@ -271,7 +294,8 @@ private:
     int blocksPerMcuRow_ = 0;
     int lineLength_ = 0;
     uint8_t* lineBuffers_[2] = {};
-    int32_t* rowCoefficients_ = nullptr;
+    // Each block goes through the inverse DCT as soon as its coefficients are complete,
+    // into these samples of the MCU row.
     uint8_t* rowSamples_ = nullptr;
     int mcuRowsDone_ = 0;
     int linesLeft_ = 0;
@@ -288,4 +312,5 @@ private:
     void* blocks_[kAllocationSlots] = {};
     bool begun_ = false;
     int useMmx_ = 0;
+    bool simd_ = false; // SSE2 paths, from SetSimdEnabled when opened
 };

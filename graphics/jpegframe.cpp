@@ -11,10 +11,6 @@ int CeilDiv(int value, int divisor) {
     return (value + divisor - 1) / divisor;
 }
 
-uint8_t ClampSample(int value) {
-    return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
-}
-
 } // namespace
 
 // Output mode and MCU geometry from the component count and sampling factors.
@@ -61,15 +57,12 @@ void CJpegDecoder::SetUpFrame() {
 
     int maxAcross = components_[0].blocksAcross;
     int maxDown = components_[0].blocksDown;
-    int rowBlockBase = 0;
     int sampleOffset = 0;
     for (int c = 0; c < componentCount; ++c) {
         Component& component = components_[c];
         component.scanBlocksAcross = CeilDiv(CeilDiv(width * component.blocksAcross, maxAcross), 8);
         component.scanBlocksDown = CeilDiv(CeilDiv(height * component.blocksDown, maxDown), 8);
         component.rowBlocksAcross = mcusPerRow_ * component.blocksAcross;
-        component.rowBlockBase = rowBlockBase;
-        rowBlockBase += component.rowBlocksAcross * component.blocksDown;
         component.sampleStride = component.rowBlocksAcross * 8;
         component.sampleOffset = sampleOffset;
         sampleOffset += component.sampleStride * component.blocksDown * 8;
@@ -93,7 +86,6 @@ void CJpegDecoder::AllocateOutputBuffers() {
     lineBuffers_[0] = static_cast<uint8_t*>(AllocateBlock(lineBytes));
     lineBuffers_[1] = static_cast<uint8_t*>(AllocateBlock(lineBytes));
     size_t blocks = static_cast<size_t>(blocksPerMcuRow_);
-    rowCoefficients_ = static_cast<int32_t*>(AllocateBlock(blocks * 64 * sizeof(int32_t)));
     rowSamples_ = static_cast<uint8_t*>(AllocateBlock(blocks * 64));
 }
 
@@ -163,7 +155,6 @@ void CJpegDecoder::ProduceMcuRow() {
     } else {
         DecodeSequentialMcuRow();
     }
-    TransformMcuRow();
     ++mcuRowsDone_;
     if (!progressive_ && mcuRowsDone_ == mcuRows_) {
         DropBits();
@@ -173,25 +164,27 @@ void CJpegDecoder::ProduceMcuRow() {
     lineInRow_ = 0;
 }
 
-void CJpegDecoder::TransformMcuRow() {
-    for (int c = 0; c < componentCount; ++c) {
-        const Component& component = components_[c];
-        for (int by = 0; by < component.blocksDown; ++by) {
-            for (int bx = 0; bx < component.rowBlocksAcross; ++bx) {
-                const int32_t* block =
-                    rowCoefficients_ + static_cast<size_t>(component.rowBlockBase +
-                                                           by * component.rowBlocksAcross + bx) *
-                                           64;
-                uint8_t* out =
-                    rowSamples_ + component.sampleOffset + by * 8 * component.sampleStride + bx * 8;
-                Jpeg_InverseDct(block, out, component.sampleStride);
-            }
-        }
+// The inverse DCT of one block into the MCU row's samples; the coefficients are left
+// all zero for the next block. A block with only its DC value (most blocks of smooth
+// areas) is flat.
+void CJpegDecoder::TransformBlock(int32_t* block, bool hasAc, uint8_t* out, int stride) {
+    if (!hasAc) {
+        Jpeg_InverseDctFlat(block[0], out, stride);
+        block[0] = 0;
+        return;
     }
+#if JPEG_HAVE_SSE2
+    if (!simd_ || !Jpeg_InverseDctSse2(block, out, stride))
+        Jpeg_InverseDct(block, out, stride);
+#else
+    Jpeg_InverseDct(block, out, stride);
+#endif
+    Jpeg_ClearBlock(block);
 }
 
-// One colour line from sample row sampleRow of the MCU row. Chroma samples are repeated
-// over the luma samples they cover.
+// One colour line from sample row sampleRow of the MCU row: the three component rows
+// the line is made of (chroma samples repeated over the luma samples they cover), then
+// their conversion into R, G, B.
 void CJpegDecoder::ConvertColourLine(int sampleRow, uint8_t* out) {
     const Component& luma = components_[0];
     const Component& blue = components_[1];
@@ -201,13 +194,12 @@ void CJpegDecoder::ConvertColourLine(int sampleRow, uint8_t* out) {
     const uint8_t* y = rowSamples_ + luma.sampleOffset + sampleRow * luma.sampleStride;
     const uint8_t* cb = rowSamples_ + blue.sampleOffset + chromaRow * blue.sampleStride;
     const uint8_t* cr = rowSamples_ + red.sampleOffset + chromaRow * red.sampleStride;
-    for (int x = 0; x < width; ++x) {
-        int luminance = y[x];
-        int chromaBlue = cb[x >> chromaShift];
-        int chromaRed = cr[x >> chromaShift];
-        out[0] = ClampSample(luminance + crToRed_[chromaRed]);
-        out[1] = ClampSample(luminance + ((crToGreen_[chromaRed] + cbToGreen_[chromaBlue]) >> 16));
-        out[2] = ClampSample(luminance + cbToBlue_[chromaBlue]);
-        out += 4;
+#if JPEG_HAVE_SSE2
+    if (simd_) {
+        Jpeg_ConvertYCbCrLineSse2(y, cb, cr, chromaShift, width, out);
+        return;
     }
+#endif
+    JpegColourTables tables = {crToRed_, cbToBlue_, crToGreen_, cbToGreen_};
+    Jpeg_ConvertYCbCrLine(tables, y, cb, cr, chromaShift, width, out);
 }

@@ -1,4 +1,5 @@
-// Huffman decoding: the 8-bit look-up table with branch trees for longer codes.
+// Huffman decoding tables: the look-up on the next bits for short codes, the last code
+// of each length for the longer ones, and the run and value look-up of AC tables.
 #include "graphics/jpegbits.h"
 #include "graphics/jpegdecoder.h"
 #include "graphics/jpeginternal.h"
@@ -7,52 +8,48 @@
 // the last code of the previous length shifted left. The counts were checked when the
 // table was read, so every code fits its length and no code is a prefix of another.
 void CJpegDecoder::BuildDecodingTables(JpegHuffmanTable* table) {
-    for (JpegHuffmanTable::LookupEntry& entry : table->lookup) {
-        entry.length = 0;
-        entry.symbol = 0;
-        entry.node = JpegHuffmanTable::kNoBranch;
+    const int lookupBits = JpegHuffmanTable::kLookupBits;
+    for (int i = 0; i < JpegHuffmanTable::kLookupSize; ++i) {
+        table->lookup[i] = 0;
+        table->acValues[i] = 0;
     }
-    table->nodeCount = 0;
 
     int symbolIndex = 0;
-    uint32_t code = 0;
+    int32_t code = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < table->counts[length]; ++i, ++code) {
-            if (symbolIndex >= table->symbolCount)
-                break;
+        int count = table->counts[length];
+        if (symbolIndex + count > table->symbolCount)
+            count = table->symbolCount - symbolIndex;
+        // A length without codes gets a last code below its first, which no bits match.
+        table->symbolOffset[length] = symbolIndex - code;
+        table->lastCode[length] = code + count - 1;
+        for (int i = 0; i < count; ++i, ++code) {
             uint8_t symbol = table->symbols[symbolIndex++];
-            if (length <= 8) {
-                uint32_t first = code << (8 - length);
-                uint32_t span = 1u << (8 - length);
-                for (uint32_t k = 0; k < span && first + k < 256; ++k) {
-                    table->lookup[first + k].length = static_cast<uint8_t>(length);
-                    table->lookup[first + k].symbol = symbol;
-                }
+            if (length > lookupBits)
+                continue;
+            int first = code << (lookupBits - length);
+            int span = 1 << (lookupBits - length);
+            for (int k = 0; k < span; ++k)
+                table->lookup[first + k] = static_cast<uint16_t>(length << 8 | symbol);
+
+            // A short code whose extra bits follow within the look-up bits decodes to its
+            // value in the same step. The value must fit the entry's top byte. A symbol
+            // without extra bits (end of block, sixteen zeros, the runs of a progressive
+            // scan) is kept with value 0.
+            int run = symbol >> 4;
+            int size = symbol & 0x0F;
+            if (size == 0) {
+                for (int k = 0; k < span; ++k)
+                    table->acValues[first + k] = static_cast<int16_t>((run << 4) + length);
                 continue;
             }
-            // A long code: its first 8 bits pick the tree, the rest are branches.
-            uint32_t prefix = code >> (length - 8);
-            if (prefix >= 256 || table->lookup[prefix].length != 0)
+            if (size > 7 || length + size > lookupBits)
                 continue;
-            uint16_t* link = &table->lookup[prefix].node;
-            for (int bit = length - 9; bit >= 0; --bit) {
-                if (*link == JpegHuffmanTable::kNoBranch) {
-                    if (table->nodeCount >= JpegHuffmanTable::kMaxBranchNodes)
-                        break;
-                    int node = table->nodeCount++;
-                    table->branches[node][0] = JpegHuffmanTable::kNoBranch;
-                    table->branches[node][1] = JpegHuffmanTable::kNoBranch;
-                    *link = static_cast<uint16_t>(node);
-                } else if (*link & JpegHuffmanTable::kLeaf) {
-                    break; // cannot happen with prefix-free codes
-                }
-                uint16_t* child = &table->branches[*link][(code >> bit) & 1];
-                if (bit == 0) {
-                    if (*child == JpegHuffmanTable::kNoBranch)
-                        *child = static_cast<uint16_t>(JpegHuffmanTable::kLeaf | symbol);
-                    break;
-                }
-                link = child;
+            for (int k = 0; k < span; ++k) {
+                int extra = (k >> (lookupBits - length - size)) & ((1 << size) - 1);
+                int value = Jpeg_Extend(extra, size);
+                table->acValues[first + k] =
+                    static_cast<int16_t>(value * 256 + (run << 4) + length + size);
             }
         }
         code <<= 1;

@@ -5,6 +5,12 @@
 // coefficients of a broken file cannot overflow.
 #include "graphics/jpeginternal.h"
 
+#include <cstring>
+
+#if JPEG_HAVE_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const int kConstBits = 13;
@@ -92,6 +98,26 @@ inline uint8_t ClampToSample(int64_t value) {
 }
 
 } // namespace
+
+// The column pass turns a lone DC value into dc x 2^kPass1Bits; the row pass makes a
+// flat row of it.
+void Jpeg_InverseDctFlat(int32_t dc, uint8_t* output, int stride) {
+    uint8_t flat =
+        ClampToSample(Descale(int64_t(dc) * (int64_t(1) << kPass1Bits), kPass1Bits + 3) + 128);
+    uint64_t row = 0x0101010101010101ull * flat;
+    for (int r = 0; r < 8; ++r)
+        std::memcpy(output + r * stride, &row, sizeof(row));
+}
+
+void Jpeg_ClearBlock(int32_t* coefficients) {
+#if JPEG_HAVE_SSE2
+    __m128i* out = reinterpret_cast<__m128i*>(coefficients);
+    for (int i = 0; i < 16; ++i)
+        _mm_store_si128(out + i, _mm_setzero_si128());
+#else
+    std::memset(coefficients, 0, 64 * sizeof(int32_t));
+#endif
+}
 
 void Jpeg_InverseDct(const int32_t* coefficients, uint8_t* output, int stride) {
     int64_t input[64];

@@ -27,6 +27,10 @@ struct JpegImage {
 // written into all three channels.
 HRESULT Jpeg_LoadImage(CJpegStream* stream, JpegImage* image, int* decoderError = nullptr);
 
+// One decoder line (bytesPerPixel 4: R, G, B and a spare byte; 1: grey) into width
+// pixels of a row stored blue, green, red.
+void Jpeg_StoreLineBgr(const uint8_t* line, int bytesPerPixel, uint32_t width, uint8_t* out);
+
 // Opens the path through the file system ("rb"; disk first, then the packs) and
 // decodes it. E_FAIL when the file cannot be opened or decoded; the file is closed on
 // every path.

@@ -113,23 +113,28 @@ int CJpegDecoder::NextEntropyByte() {
     return 0xFF;
 }
 
-// The bit buffer holds its valid bits at the top; it takes 16 bits at a time.
-void CJpegDecoder::FillBits() {
-    while (bitCount_ <= 16) {
-        int high = NextEntropyByte();
-        int low = NextEntropyByte();
-        bitBuffer_ |= static_cast<uint32_t>((high << 8) | low) << (16 - bitCount_);
-        bitCount_ += 16;
+// Tops the buffer up to more than 56 valid bits, byte by byte: FF 00 stands for FF, and
+// at a marker the filler begins. Eight bytes at once wherever they hold no FF.
+JpegBitState CJpegDecoder::FillBits(JpegBitState bits) {
+    while (bits.count <= 56) {
+        if (TakeCleanWord(bits))
+            return bits;
+        uint64_t byte = static_cast<uint64_t>(NextEntropyByte());
+        bits.buffer |= byte << (56 - bits.count);
+        bits.count += 8;
+        if (markerPending_)
+            fillerBits_ += 8; // this byte too: the marker was reached at it or before
     }
+    return bits;
 }
 
 void CJpegDecoder::DropBits() {
-    bitBuffer_ = 0;
-    bitCount_ = 0;
+    bits_ = {};
     markerPending_ = false;
+    fillerBits_ = 0;
 }
 
 void CJpegDecoder::PrimeBitReader() {
     DropBits();
-    FillBits();
+    bits_ = FillBits(bits_);
 }

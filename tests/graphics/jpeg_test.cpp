@@ -213,7 +213,9 @@ int MaxDifference(const JpegImage& image, const Pnm& reference) {
 
 // ---- Decoding against the reference decoder ----
 
-TEST(JpegDecoder, DecodesLikeTheReferenceDecoderWithinTwo) {
+// The reference decodes with the same integer inverse DCT, plain upsampling and the same
+// colour arithmetic, so every byte must agree: with the SSE2 code and without it.
+TEST(JpegDecoder, DecodesExactlyLikeTheReferenceDecoder) {
     struct Case {
         const char* image;
         const char* reference;
@@ -230,20 +232,27 @@ TEST(JpegDecoder, DecodesLikeTheReferenceDecoderWithinTwo) {
         {"progressive444.jpg", "progressive444.ppm"},
         {"progressivegrey.jpg", "progressivegrey.pgm"},
         {"progressiverestart.jpg", "progressiverestart.ppm"},
+        {"detail444.jpg", "detail444.ppm"},
+        {"detailprogressive420.jpg", "detailprogressive420.ppm"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.image);
-        Pnm reference = ReadPnm(c.reference);
-        Decoded decoded = Decode(Fixture(c.image));
-        ASSERT_EQ(decoded.result, S_OK) << "error " << decoded.error;
-        EXPECT_EQ(decoded.error, 0);
-        ASSERT_EQ(decoded.image.width, static_cast<uint32_t>(reference.width));
-        ASSERT_EQ(decoded.image.height, static_cast<uint32_t>(reference.height));
-        EXPECT_EQ(decoded.image.bitsPerPixel, 24u);
-        ASSERT_EQ(decoded.image.pixels.size(),
-                  static_cast<size_t>(reference.width * reference.height * 3 + 4));
-        EXPECT_LE(MaxDifference(decoded.image, reference), 2);
+    const bool simdBefore = CJpegDecoder::SimdEnabled();
+    for (bool simd : {true, false}) {
+        CJpegDecoder::SetSimdEnabled(simd);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.image) + (simd ? " with SSE2" : " plain"));
+            Pnm reference = ReadPnm(c.reference);
+            Decoded decoded = Decode(Fixture(c.image));
+            ASSERT_EQ(decoded.result, S_OK) << "error " << decoded.error;
+            EXPECT_EQ(decoded.error, 0);
+            ASSERT_EQ(decoded.image.width, static_cast<uint32_t>(reference.width));
+            ASSERT_EQ(decoded.image.height, static_cast<uint32_t>(reference.height));
+            EXPECT_EQ(decoded.image.bitsPerPixel, 24u);
+            ASSERT_EQ(decoded.image.pixels.size(),
+                      static_cast<size_t>(reference.width * reference.height * 3 + 4));
+            EXPECT_EQ(MaxDifference(decoded.image, reference), 0);
+        }
     }
+    CJpegDecoder::SetSimdEnabled(simdBefore);
 }
 
 // A grey file used to leave the picture black; its value belongs in every channel.
