@@ -131,6 +131,49 @@ void OutlineArcPoints(const Vec3& center, float r, float start, float sweep, int
     }
 }
 
+// Pillars, finishes, springs and holes are discs: the centre handle moves them, the
+// radius handle sizes them, and they move and scale with their centre.
+template <class TDisc>
+void DragDisc(TDisc* disc, Vec3 p) {
+    if (!disc->activeHandle)
+        return;
+    disc->CLevelObject::DragHandle(p);
+    if (disc->activeHandle == &disc->handleCenter)
+        disc->center = Snapped(disc->activeHandle->pos);
+    else if (disc->activeHandle == &disc->handleRadius)
+        disc->radius = RadiusRule(disc->activeHandle->pos, disc->center);
+    disc->UpdateHandles();
+}
+
+template <class TDisc>
+void TranslateDisc(TDisc* disc, Vec3 d) {
+    if (!disc->selected)
+        return;
+    Vec3_AddTo(&disc->center, &d);
+    disc->UpdateHandles();
+}
+
+template <class TDisc>
+void ScaleDisc(TDisc* disc, Vec3 c, float f) {
+    if (!disc->selected)
+        return;
+    ScalePoint(&disc->center, c, f);
+    disc->radius *= f;
+    disc->UpdateHandles();
+}
+
+// The first click puts the centre down with the given radius, the second sets the radius.
+template <class TDisc>
+int PlaceDisc(TDisc* disc, Vec3 p, int click, float startRadius) {
+    if (disc->placeStep == 0) {
+        disc->center = Snapped(p);
+        disc->radius = startRadius;
+        return OpeningStep(disc, click);
+    }
+    disc->radius = RadiusRule(p, disc->center);
+    return FinishingStep(disc, click);
+}
+
 } // namespace
 
 void LevelObjects_SetCanvas(CObjectCanvas* canvas) {
@@ -525,39 +568,19 @@ void CCircle::UpdateHandles() {
 }
 
 void CCircle::DragHandle(Vec3 p) {
-    if (!activeHandle)
-        return;
-    CLevelObject::DragHandle(p);
-    if (activeHandle == &handleCenter)
-        center = Snapped(activeHandle->pos);
-    else if (activeHandle == &handleRadius)
-        radius = RadiusRule(activeHandle->pos, center);
-    UpdateHandles();
+    DragDisc(this, p);
 }
 
 void CCircle::Translate(Vec3 d) {
-    if (!selected)
-        return;
-    Vec3_AddTo(&center, &d);
-    UpdateHandles();
+    TranslateDisc(this, d);
 }
 
 void CCircle::Scale(Vec3 c, float f) {
-    if (!selected)
-        return;
-    ScalePoint(&center, c, f);
-    radius *= f;
-    UpdateHandles();
+    ScaleDisc(this, c, f);
 }
 
 int CCircle::EditorPlace(Vec3 p, int click) {
-    if (placeStep == 0) {
-        center = Snapped(p);
-        radius = 0.0f;
-        return OpeningStep(this, click);
-    }
-    radius = RadiusRule(p, center);
-    return FinishingStep(this, click);
+    return PlaceDisc(this, p, click, 0.0f);
 }
 
 void CCircle::DrawOutline(uint32_t outlineColour, float z) {
@@ -579,39 +602,19 @@ void CFinish::UpdateHandles() {
 }
 
 void CFinish::DragHandle(Vec3 p) {
-    if (!activeHandle)
-        return;
-    CLevelObject::DragHandle(p);
-    if (activeHandle == &handleCenter)
-        center = Snapped(activeHandle->pos);
-    else if (activeHandle == &handleRadius)
-        radius = RadiusRule(activeHandle->pos, center);
-    UpdateHandles();
+    DragDisc(this, p);
 }
 
 void CFinish::Translate(Vec3 d) {
-    if (!selected)
-        return;
-    Vec3_AddTo(&center, &d);
-    UpdateHandles();
+    TranslateDisc(this, d);
 }
 
 void CFinish::Scale(Vec3 c, float f) {
-    if (!selected)
-        return;
-    ScalePoint(&center, c, f);
-    radius *= f;
-    UpdateHandles();
+    ScaleDisc(this, c, f);
 }
 
 int CFinish::EditorPlace(Vec3 p, int click) {
-    if (placeStep == 0) {
-        center = Snapped(p);
-        radius = 0.1f;
-        return OpeningStep(this, click);
-    }
-    radius = RadiusRule(p, center);
-    return FinishingStep(this, click);
+    return PlaceDisc(this, p, click, 0.1f);
 }
 
 void CFinish::DrawOutline(uint32_t outlineColour, float z) {
@@ -703,29 +706,15 @@ void CMushroom::UpdateHandles() {
 }
 
 void CMushroom::DragHandle(Vec3 p) {
-    if (!activeHandle)
-        return;
-    CLevelObject::DragHandle(p);
-    if (activeHandle == &handleCenter)
-        center = Snapped(activeHandle->pos);
-    else if (activeHandle == &handleRadius)
-        radius = RadiusRule(activeHandle->pos, center);
-    UpdateHandles();
+    DragDisc(this, p);
 }
 
 void CMushroom::Translate(Vec3 d) {
-    if (!selected)
-        return;
-    Vec3_AddTo(&center, &d);
-    UpdateHandles();
+    TranslateDisc(this, d);
 }
 
 void CMushroom::Scale(Vec3 c, float f) {
-    if (!selected)
-        return;
-    ScalePoint(&center, c, f);
-    radius *= f;
-    UpdateHandles();
+    ScaleDisc(this, c, f);
 }
 
 int CMushroom::EditorPlace(Vec3 p, int click) {
@@ -816,39 +805,19 @@ void CHole::UpdateHandles() {
 }
 
 void CHole::DragHandle(Vec3 p) {
-    if (!activeHandle)
-        return;
-    CLevelObject::DragHandle(p);
-    if (activeHandle == &handleCenter)
-        center = Snapped(activeHandle->pos);
-    else if (activeHandle == &handleRadius)
-        radius = RadiusRule(activeHandle->pos, center);
-    UpdateHandles();
+    DragDisc(this, p);
 }
 
 void CHole::Translate(Vec3 d) {
-    if (!selected)
-        return;
-    Vec3_AddTo(&center, &d);
-    UpdateHandles();
+    TranslateDisc(this, d);
 }
 
 void CHole::Scale(Vec3 c, float f) {
-    if (!selected)
-        return;
-    ScalePoint(&center, c, f);
-    radius *= f;
-    UpdateHandles();
+    ScaleDisc(this, c, f);
 }
 
 int CHole::EditorPlace(Vec3 p, int click) {
-    if (placeStep == 0) {
-        center = Snapped(p);
-        radius = 0.0f;
-        return OpeningStep(this, click);
-    }
-    radius = RadiusRule(p, center);
-    return FinishingStep(this, click);
+    return PlaceDisc(this, p, click, 0.0f);
 }
 
 void CHole::DrawOutline(uint32_t outlineColour, float) {
