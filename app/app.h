@@ -47,6 +47,10 @@ extern STrackMouseLeave gMouseLeaveTrack;
 
 // --- Entry and framework -----------------------------------------------------------------
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int show);
+// The process's exit status after WinMain (which returns 0 in every case): 1 when the
+// game could not start (no window or device, no game data) or a reporter could not show
+// its report, so that whoever started the program sees the failure; else 0.
+int App_ExitStatus();
 void App_CreateInstanceMutex();
 HRESULT App_Create(HINSTANCE instance, const char* commandLine, int fullScreen, DWORD width,
                    DWORD height, DWORD bitsPerPixel, DWORD backgroundColour);

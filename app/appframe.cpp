@@ -2,6 +2,7 @@
 
 #include "core/d3dapp.h"
 #include "core/report.h"
+#include "core/trace.h"
 
 int gQuitRequested = 0;
 
@@ -95,6 +96,14 @@ WPARAM App_Run() {
         } else {
             // Minimised: nothing is drawn, so wait for the next message.
             const BOOL got = gLoop.getMessage(&message);
+            if (got == -1) {
+                // An error, not a message, and waiting again would meet it again: the
+                // run ends as a failed frame ends it.
+                DebugTrace("App_Run: GetMessage failed (%u); closing\n", (unsigned)GetLastError());
+                gLoop.closeWindow();
+                message = {};
+                break;
+            }
             taken = got > 0 || message.message == WM_QUIT;
         }
 
@@ -131,9 +140,10 @@ HRESULT App_RenderFrame() {
             if (gWindowed && gD3D) {
                 // The desktop may have changed its mode meanwhile: the window's back
                 // buffer takes the desktop's format.
+                D3DAdapterInfo& adapter = gAdapters[gCurrentAdapter];
                 D3DDISPLAYMODE desktop;
-                if (SUCCEEDED(gD3D->GetAdapterDisplayMode(gCurrentAdapter, &desktop))) {
-                    gAdapters[gCurrentAdapter].d3ddmDesktop = desktop;
+                if (SUCCEEDED(gD3D->GetAdapterDisplayMode(adapter.AdapterOrdinal, &desktop))) {
+                    adapter.d3ddmDesktop = desktop;
                     gPresentParams.BackBufferFormat = desktop.Format;
                 }
             }
