@@ -64,11 +64,13 @@ void App_RequestQuit() {
 }
 
 void App_Pause() {
+    DebugTrace("App_Pause: the focus went elsewhere\n");
     gAppHasFocus = 0;
     Main_PAUSE();
 }
 
 void App_Resume() {
+    DebugTrace("App_Resume: the game has the focus\n");
     gAppHasFocus = 1;
     Main_Resume();
 }
