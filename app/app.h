@@ -62,6 +62,12 @@ void App_Pause();
 void App_Resume();
 // Runs once per App_Create, however often WM_CLOSE arrives.
 void App_Cleanup();
+// Where the game window opens: the stored rectangle when the settings' flag says to use
+// it and it lies on the screen (left and top >= -16, left < screen width - 16, bottom <
+// screen height - 16), else the top-left corner with the outer size of an 800 x 600
+// client area. A clear flag zeroes the stored rectangle.
+RECT App_InitialWindowRect(uint32_t useStoredRect, int32_t storedRect[4], int screenWidth,
+                           int screenHeight);
 int App_TrackMouseLeave(STrackMouseLeave* request);
 void App_MouseLeaveTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
 
