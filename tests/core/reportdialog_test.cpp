@@ -4,6 +4,7 @@
 
 #include "platform/win32/dialogs.h"
 #include "resources/resource.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -342,6 +343,18 @@ TEST_F(ReportDialogTest, ErrorReportIsShownOncePerRun) {
     ErrorReport_Show("a second fatal error");
     EXPECT_EQ(gDialogUpload, nullptr);
     EXPECT_EQ(gLoopPasses, passes);
+}
+
+// Where no dialog can be shown (no display), the error still reaches whoever started the
+// game: as a plain message box, which the platform writes to standard error there.
+TEST_F(ReportDialogTest, ErrorThatNoDialogCanShowGoesOutAsAMessageBox) {
+    testsupport::UnreachableDisplay unreachable;
+    if (!unreachable.Ready())
+        GTEST_SKIP() << "every display number tried has a server";
+    Platform_SetDialogsHeadless(false);
+    ErrorReport_Show("Could not find any compatible Direct3D devices.\r\n");
+    EXPECT_EQ(gBoxes, std::vector<std::string>{"Error - Tiltora Trial|Could not find any "
+                                               "compatible Direct3D devices.\r\n"});
 }
 
 } // namespace
