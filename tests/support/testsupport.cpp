@@ -78,7 +78,11 @@ UnreachableDisplay::UnreachableDisplay() {
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     // Without WAYLAND_DISPLAY a Wayland client looks for "wayland-0" here.
-    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    std::random_device random;
+    runtime_ =
+        (fs::temp_directory_path() / ("tiltora_nodisplay_" + std::to_string(random()))).string();
+    fs::create_directories(runtime_);
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
 }
 
 UnreachableDisplay::~UnreachableDisplay() {
@@ -88,6 +92,8 @@ UnreachableDisplay::~UnreachableDisplay() {
         else
             unsetenv(variable.name);
     }
+    std::error_code ignored;
+    fs::remove_all(runtime_, ignored);
 }
 
 } // namespace testsupport

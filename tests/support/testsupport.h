@@ -50,7 +50,7 @@ private:
         std::string value;
     };
     std::vector<Saved> saved_;
-    ScratchDir runtime_{"unreachable_display"};
+    std::string runtime_; // an empty runtime folder, short enough for a socket path
     bool ready_ = false;
 };
 
