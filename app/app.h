@@ -47,6 +47,10 @@ extern STrackMouseLeave gMouseLeaveTrack;
 
 // --- Entry and framework -----------------------------------------------------------------
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int show);
+// The process's exit status after WinMain (which returns 0 in every case): 1 when the
+// game could not start (no window or device, no game data) or a reporter could not show
+// its report, so that whoever started the program sees the failure; else 0.
+int App_ExitStatus();
 void App_CreateInstanceMutex();
 HRESULT App_Create(HINSTANCE instance, const char* commandLine, int fullScreen, DWORD width,
                    DWORD height, DWORD bitsPerPixel, DWORD backgroundColour);
@@ -58,6 +62,12 @@ void App_Pause();
 void App_Resume();
 // Runs once per App_Create, however often WM_CLOSE arrives.
 void App_Cleanup();
+// Where the game window opens: the stored rectangle when the settings' flag says to use
+// it and it lies on the screen (left and top >= -16, left < screen width - 16, bottom <
+// screen height - 16), else the top-left corner with the outer size of an 800 x 600
+// client area. A clear flag zeroes the stored rectangle.
+RECT App_InitialWindowRect(uint32_t useStoredRect, int32_t storedRect[4], int screenWidth,
+                           int screenHeight);
 int App_TrackMouseLeave(STrackMouseLeave* request);
 void App_MouseLeaveTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
 

@@ -19,14 +19,6 @@ int gCleanupDone = 0;
 // The window class's background brush; the class keeps it for the whole run.
 HBRUSH gBackgroundBrush = nullptr;
 
-// Whether a stored window rectangle still lies on the screen (with 16 pixels of slack).
-bool StoredRectOnScreen(const int32_t rect[4]) {
-    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    return rect[0] >= -16 && rect[1] >= -16 && rect[0] < screenWidth - 16 &&
-           rect[3] < screenHeight - 16;
-}
-
 HRESULT FailDirect3D() {
     App_RestoreDisplayAndShow("Could not initialize Direct3D. Please check\r\n"
                               "that the latest version of DirectX is correctly\r\n"
@@ -61,22 +53,12 @@ HRESULT CreateGameWindow(HINSTANCE instance) {
     RegisterClassA(&windowClass);
 
     gWindowStyle = APP_WINDOW_STYLE;
-    RECT outer = {0, 0, APP_MIN_CLIENT_WIDTH, APP_MIN_CLIENT_HEIGHT};
-    AdjustWindowRect(&outer, gWindowStyle, FALSE);
-    int x = 0, y = 0;
-    int width = outer.right - outer.left, height = outer.bottom - outer.top;
-    if (gOptions.useWindowRect) {
-        if (StoredRectOnScreen(gOptions.windowRect)) {
-            x = gOptions.windowRect[0];
-            y = gOptions.windowRect[1];
-            width = gOptions.windowRect[2] - gOptions.windowRect[0];
-            height = gOptions.windowRect[3] - gOptions.windowRect[1];
-        }
-    } else {
-        std::memset(gOptions.windowRect, 0, sizeof(gOptions.windowRect));
-    }
-    gHWnd = CreateWindowExA(0, APP_WINDOW_CLASS, APP_WINDOW_TITLE, gWindowStyle, x, y, width,
-                            height, nullptr, nullptr, instance, nullptr);
+    const RECT rect =
+        App_InitialWindowRect(gOptions.useWindowRect, gOptions.windowRect,
+                              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    gHWnd = CreateWindowExA(0, APP_WINDOW_CLASS, APP_WINDOW_TITLE, gWindowStyle, rect.left,
+                            rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr,
+                            nullptr, instance, nullptr);
     if (!gHWnd)
         return E_FAIL;
     gArrowCursor = LoadCursorA(nullptr, IDC_ARROW);
@@ -85,6 +67,24 @@ HRESULT CreateGameWindow(HINSTANCE instance) {
 }
 
 } // namespace
+
+RECT App_InitialWindowRect(uint32_t useStoredRect, int32_t storedRect[4], int screenWidth,
+                           int screenHeight) {
+    RECT outer = {0, 0, APP_MIN_CLIENT_WIDTH, APP_MIN_CLIENT_HEIGHT};
+    AdjustWindowRect(&outer, APP_WINDOW_STYLE, FALSE);
+    const RECT atCorner = {0, 0, outer.right - outer.left, outer.bottom - outer.top};
+    if (!useStoredRect) {
+        std::memset(storedRect, 0, 4 * sizeof(int32_t));
+        return atCorner;
+    }
+    // Still on the screen, with 16 pixels of slack: a window dragged almost off it, or a
+    // rectangle from a larger or second display, opens at the corner instead.
+    const bool onScreen = storedRect[0] >= -16 && storedRect[1] >= -16 &&
+                          storedRect[0] < screenWidth - 16 && storedRect[3] < screenHeight - 16;
+    if (!onScreen)
+        return atCorner;
+    return {storedRect[0], storedRect[1], storedRect[2], storedRect[3]};
+}
 
 HRESULT App_Create(HINSTANCE instance, const char* /*commandLine*/, int fullScreen, DWORD width,
                    DWORD height, DWORD bitsPerPixel, DWORD backgroundColour) {

@@ -2,6 +2,7 @@
 
 #include "core/d3dapp.h"
 #include "core/report.h"
+#include "core/trace.h"
 
 int gQuitRequested = 0;
 
@@ -63,11 +64,13 @@ void App_RequestQuit() {
 }
 
 void App_Pause() {
+    DebugTrace("App_Pause: the focus went elsewhere\n");
     gAppHasFocus = 0;
     Main_PAUSE();
 }
 
 void App_Resume() {
+    DebugTrace("App_Resume: the game has the focus\n");
     gAppHasFocus = 1;
     Main_Resume();
 }
@@ -95,6 +98,14 @@ WPARAM App_Run() {
         } else {
             // Minimised: nothing is drawn, so wait for the next message.
             const BOOL got = gLoop.getMessage(&message);
+            if (got == -1) {
+                // An error, not a message, and waiting again would meet it again: the
+                // run ends as a failed frame ends it.
+                DebugTrace("App_Run: GetMessage failed (%u); closing\n", (unsigned)GetLastError());
+                gLoop.closeWindow();
+                message = {};
+                break;
+            }
             taken = got > 0 || message.message == WM_QUIT;
         }
 
@@ -131,9 +142,10 @@ HRESULT App_RenderFrame() {
             if (gWindowed && gD3D) {
                 // The desktop may have changed its mode meanwhile: the window's back
                 // buffer takes the desktop's format.
+                D3DAdapterInfo& adapter = gAdapters[gCurrentAdapter];
                 D3DDISPLAYMODE desktop;
-                if (SUCCEEDED(gD3D->GetAdapterDisplayMode(gCurrentAdapter, &desktop))) {
-                    gAdapters[gCurrentAdapter].d3ddmDesktop = desktop;
+                if (SUCCEEDED(gD3D->GetAdapterDisplayMode(adapter.AdapterOrdinal, &desktop))) {
+                    adapter.d3ddmDesktop = desktop;
                     gPresentParams.BackBufferFormat = desktop.Format;
                 }
             }

@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
             commandLine += ' ';
         commandLine += argv[i];
     }
-    return WinMain(nullptr, nullptr, commandLine.data(), SW_SHOWNORMAL);
+    WinMain(nullptr, nullptr, commandLine.data(), SW_SHOWNORMAL);
+    return App_ExitStatus();
 }

@@ -22,6 +22,8 @@ DWORD gInstanceMutexError = 0;
 
 namespace {
 
+int gExitStatus = 0;
+
 HRESULT InitInput() {
     return gInput.Init(gHInstance, gHWnd);
 }
@@ -94,6 +96,10 @@ void App_SetStartupCalls(const SAppStartupCalls* calls) {
     Keep(&gStartup.unloadDirectX, kRealStartup.unloadDirectX);
 }
 
+int App_ExitStatus() {
+    return gExitStatus;
+}
+
 void App_CreateInstanceMutex() {
     gInstanceMutex = CreateMutexA(nullptr, FALSE, APP_INSTANCE_MUTEX_NAME);
     gInstanceMutexError = GetLastError();
@@ -138,12 +144,16 @@ void CommandLine_Apply(const char* commandLine) {
 int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, char* commandLine, int /*show*/) {
     gHInstance = instance;
     gCmdLine = commandLine ? commandLine : "";
+    gExitStatus = 0;
 
     // A crash report is shown by a fresh process of the game in reporter mode; that
     // process shows the report and nothing else.
     gStartup.registerHooks();
-    if (gStartup.runReporter(gCmdLine))
+    const int reporter = gStartup.runReporter(gCmdLine);
+    if (reporter) {
+        gExitStatus = reporter < 0 ? 1 : 0;
         return 0;
+    }
     gStartup.installCrashFilter();
 
     // The runtime's generator is seeded from the time; the first two draws are thrown away.
@@ -177,6 +187,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, char* commandLine, int /
         DebugTrace("WinMain: settings saved (%d)\n", gStartup.saveSettings());
     } else {
         DebugTrace("App_Create failed (0x%08x): the settings are not saved\n", (unsigned)created);
+        gExitStatus = 1;
     }
 
     gStartup.destroyPacks();

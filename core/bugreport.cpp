@@ -4,6 +4,7 @@
 #include "core/strsafe.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 int gCrashed = 0;
@@ -109,7 +110,14 @@ int BugReport_RunReporter(const char* commandLine) {
     Text_AppendFormat(&report, "-------------------\n");
     Report_AppendSystemInfo(&report);
     CBugReportDlg dialog(&report);
-    dialog.DoModal(nullptr);
+    if (dialog.DoModal(nullptr) < 0) {
+        // Nobody can see a dialog (the display went away with the game, say): the
+        // report still reaches whoever started the game.
+        std::fputs("Fatal Error - Tiltora Trial: the game crashed; its report follows.\n", stderr);
+        std::fwrite(report.GetData(), 1, static_cast<size_t>(report.GetLength()), stderr);
+        std::fflush(stderr);
+        return -1;
+    }
     return 1;
 }
 
@@ -121,5 +129,6 @@ void ErrorReport_Show(const char* text) {
     CByteBuffer report;
     Report_ComposeError(&report, text, info);
     CErrorReportDlg dialog(&report, text);
-    dialog.DoModal(GetActiveWindow());
+    if (dialog.DoModal(GetActiveWindow()) < 0)
+        MessageBoxA(nullptr, text, "Error - Tiltora Trial", MB_ICONHAND);
 }

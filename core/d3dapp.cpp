@@ -46,6 +46,13 @@ void CloseWindow(HWND window) {
         SendMessageA(window, WM_CLOSE, 0, 0);
 }
 
+void RestoreDesktopMode() {
+    if (gHooks.changeDisplaySettings)
+        gHooks.changeDisplaySettings(nullptr, 0);
+    else
+        ChangeDisplaySettingsA(nullptr, 0);
+}
+
 void ShowErrorReport(const char* text) {
     if (gHooks.showErrorReport)
         gHooks.showErrorReport(text);
@@ -293,6 +300,7 @@ HRESULT BuildDeviceList() {
     for (UINT adapter = 0; adapter < adapterCount; ++adapter) {
         D3DAdapterInfo* info = &gAdapters[m_dwNumAdapters];
         std::memset(info, 0, sizeof(*info));
+        info->AdapterOrdinal = adapter;
         gD3D->GetAdapterIdentifier(adapter, D3DENUM_NO_WHQL_LEVEL, &info->d3dAdapterIdentifier);
         if (FAILED(gD3D->GetAdapterDisplayMode(adapter, &info->d3ddmDesktop)))
             continue;
@@ -395,7 +403,7 @@ HRESULT Init3dEnv() {
 
     // Never D3DCREATE_FPU_PRESERVE or D3DCREATE_MULTITHREADED: the simulation's results
     // were recorded with the floating-point unit as the device leaves it.
-    HRESULT result = gD3D->CreateDevice(gCurrentAdapter, device->DeviceType, gHWnd,
+    HRESULT result = gD3D->CreateDevice(adapter->AdapterOrdinal, device->DeviceType, gHWnd,
                                         gCurrentMode->dwBehavior, &gPresentParams, &gD3DDevice);
     if (FAILED(result)) {
         gD3DDevice = nullptr;
@@ -421,7 +429,6 @@ HRESULT Init3dEnv() {
         gHooks.probePixelFormats();
     App_UpdateCursor();
     gTextureMemBefore = gD3DDevice->GetAvailableTextureMem();
-    (void)adapter;
 
     HRESULT init = CallHook(gHooks.initResources);
     HRESULT restore = SUCCEEDED(init) ? App_RestoreDeviceObjects() : init;
@@ -694,7 +701,9 @@ const char* ErrorText(HRESULT code) {
 } // namespace
 
 int App_RestoreDisplayAndShow(const char* text, const char* /*caption*/, UINT /*flags*/) {
-    // Minimising a full-screen window gives the desktop its own mode back.
+    // The desktop gets its own mode back before anything is shown, so that the report
+    // is not hidden behind (or drawn into) a full-screen game.
+    RestoreDesktopMode();
     if (gHWnd) {
         SetWindowPos(gHWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         ShowWindow(gHWnd, SW_SHOWMINIMIZED);

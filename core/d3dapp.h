@@ -44,6 +44,9 @@ struct D3DDeviceInfo {
 };
 
 struct D3DAdapterInfo {
+    // Direct3D's number of the display. Adapters without a usable device are not kept,
+    // so the index in gAdapters can differ from it.
+    UINT AdapterOrdinal;
     D3DADAPTER_IDENTIFIER8 d3dAdapterIdentifier;
     D3DDISPLAYMODE d3ddmDesktop;
     DWORD dwNumDevices;
@@ -86,6 +89,8 @@ struct SCursorBits {
     const DWORD* colour; // NULL for a monochrome cursor
 };
 
+struct DEVMODEA; // platform/win32/window.h
+
 // What the framework calls in modules built on top of it. An unset hook does nothing and
 // succeeds, which is what a run without those modules wants.
 struct SDeviceHooks {
@@ -97,8 +102,9 @@ struct SDeviceHooks {
     HRESULT (*invalidateMain)();
     void (*probePixelFormats)();   // the texture-format table's probe
     void (*setFullScreenLayout)(); // the full-screen viewport layout
-    // Unset: the error-report dialog (ErrorReport_Show) and WM_CLOSE sent to the window.
-    // Tests watch the fatal path through them.
+    // Unset: ChangeDisplaySettingsA, the error-report dialog (ErrorReport_Show) and
+    // WM_CLOSE sent to the window. Tests watch the fatal path through them.
+    LONG (*changeDisplaySettings)(DEVMODEA* mode, DWORD flags);
     void (*showErrorReport)(const char* text);
     void (*closeWindow)(HWND window);
 };

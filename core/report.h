@@ -30,12 +30,14 @@ void BugReport_Install();
 LONG BugReport_Filter(EXCEPTION_POINTERS* exceptionPointers);
 // Reporter mode: when the command line carries the platform's reporter switch, reads the
 // crash report handed over, adds the system information, shows dialog 112 and returns 1
-// (WinMain then returns at once). Returns 0 for an ordinary start.
+// (WinMain then returns at once). When no dialog can be shown (no display), the report
+// goes to standard error and the result is -1. Returns 0 for an ordinary start.
 int BugReport_RunReporter(const char* commandLine);
 
 // The error report for a fatal error text (dialog 114); returns after the dialog closes.
 // Only the first call of a run shows anything. The text is shown and reported as it
-// stands (never used as a format).
+// stands (never used as a format). When the dialog cannot be shown, the text goes out in
+// a message box, which writes it to standard error where no display can show one.
 void ErrorReport_Show(const char* text);
 
 // --- Settings ----------------------------------------------------------------------------
@@ -56,10 +58,14 @@ class IReportUpload {
 public:
     enum { kIdle = 0, kRunning = 1, kDone = 2, kFailed = 3, kCancelled = 4 };
     virtual ~IReportUpload() = default;
-    // 1 when the request runs; 0 when it could not be started.
+    // 1 when the request runs; 0 when it could not be started, which includes while an
+    // earlier request still runs or its worker has not yet finished with it.
     virtual int Start(const char* url, const void* body, int32_t length) = 0;
     virtual void Cancel() = 0;
     virtual int32_t GetState() const = 0;
+    // Returns once the worker of the last start has finished with the request (at once
+    // when none ran); after Cancel the worker stops at its next check.
+    virtual void WaitForWorker() = 0;
 };
 
 // The HTTP client lives in a later subsystem; it registers how an upload is made

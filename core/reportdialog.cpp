@@ -10,6 +10,13 @@ CReportUploadFlow::CReportUploadFlow(IReportDialogView* view, IReportUpload* upl
 void CReportUploadFlow::OnReportButton() {
     if (sending)
         return;
+    // A request given up on (a time-out) may still be running, and its worker holds the
+    // request until it notices: the client refuses a new start until then.
+    if (upload) {
+        if (upload->GetState() == IReportUpload::kRunning)
+            upload->Cancel();
+        upload->WaitForWorker();
+    }
     const void* body = report ? report->GetData() : nullptr;
     const int32_t length = report ? report->GetLength() : 0;
     if (!upload || !upload->Start(Report_GetBugReportUrl(), body, length)) {
@@ -71,6 +78,9 @@ void CReportUploadFlow::OnTimer() {
     } else if (progress >= REPORT_PROGRESS_MAX) {
         progress = REPORT_PROGRESS_MAX;
         view->SetProgress(progress);
+        // The request is given up on: it stops while the message is read.
+        if (upload)
+            upload->Cancel();
         BackToIdle("Timeout Error");
         return;
     }

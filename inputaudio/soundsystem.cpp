@@ -2,6 +2,7 @@
 // the per-frame stream refill and the watchdog thread.
 #include "inputaudio/sound.h"
 
+#include "core/dxloader.h"
 #include "core/trace.h"
 #include "platform/win32/threads.h"
 
@@ -116,7 +117,10 @@ HRESULT Sound_Init(HWND window) {
         sSoundMutex = CreateMutexA(nullptr, FALSE, nullptr);
     if (!sSoundMutex)
         return 0;
-    HRESULT result = DirectSoundCreate8(nullptr, &sDirectSound, nullptr);
+    // Through the entry point the DirectX loader resolved, as Direct3D and DirectInput
+    // are made: without it there is no sound.
+    HRESULT result =
+        gDirectSoundCreate8 ? gDirectSoundCreate8(nullptr, &sDirectSound, nullptr) : DSERR_NODRIVER;
     if (FAILED(result)) {
         DebugTrace("Sound_Init: DirectSoundCreate8 failed (0x%08X), no sound\n",
                    static_cast<unsigned>(result));

@@ -12,6 +12,11 @@ public:
     }
     void Cancel() override { request.Cancel(); }
     int32_t GetState() const override { return request.state.load(); }
+    void WaitForWorker() override {
+        // The worker's last write is done: the request is free for the next start.
+        while (request.thread && !request.IsDone())
+            Sleep(10);
+    }
 
 private:
     CHttpRequest request; // its destructor cancels a running request and joins the worker

@@ -366,6 +366,9 @@ void OnSdlEvent(const SDL_Event& event) {
     case SDL_APP_DIDENTERFOREGROUND:
         BroadcastPower(PBT_APMRESUMESUSPEND);
         return;
+    case SDL_QUIT:
+        Messages_OnQuitRequest();
+        return;
     case SDL_WINDOWEVENT:
         windowId = event.window.windowID;
         break;
@@ -426,6 +429,7 @@ void PumpSdl() {
     EnsureListener();
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SdlEvents_Pump();
+    Messages_DeliverPendingQuit();
 }
 
 void NoteTaken(const QueuedMessage& queued) {

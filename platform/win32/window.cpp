@@ -115,6 +115,28 @@ BOOL EraseBackground(HWND__* window) {
 
 } // namespace
 
+bool Window_DriverCanShow(const char* driver, const char* requested) {
+    if (!driver)
+        return false;
+    static const char* const kInvisible[] = {"offscreen", "dummy", "evdev"};
+    bool invisible = false;
+    for (const char* name : kInvisible)
+        invisible = invisible || SDL_strcasecmp(driver, name) == 0;
+    if (!invisible)
+        return true;
+    // Asked for by name (a comma-separated list may name several): the caller wants
+    // windows nobody sees, as the tests and the offscreen tools do.
+    const size_t length = std::strlen(driver);
+    for (const char* at = requested; at && *at;) {
+        const char* end = std::strchr(at, ',');
+        const size_t tokenLength = end ? static_cast<size_t>(end - at) : std::strlen(at);
+        if (tokenLength == length && SDL_strncasecmp(at, driver, length) == 0)
+            return true;
+        at = end ? end + 1 : nullptr;
+    }
+    return false;
+}
+
 // --- Layer internals ----------------------------------------------------------------------
 
 namespace {
@@ -135,8 +157,19 @@ bool Platform_InitVideo() {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
+    // SDL_QUIT then means only that the application was asked to end (a signal, the
+    // session ending), not that its last window closed: the window's own WM_CLOSE says
+    // that.
+    SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    if (!Window_DriverCanShow(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+        // No display could be reached and SDL fell back to a driver that shows nothing:
+        // a window there is one nobody sees, a dialog there one nobody can answer.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display to show windows on (DISPLAY and WAYLAND_DISPLAY reach none)");
+        return false;
+    }
     gVideoThread = std::this_thread::get_id();
     gVideoStarted = true;
     // Only when this call started video: GL attributes set earlier by the device stay.
@@ -226,6 +259,15 @@ std::vector<HWND__*> Window_TopLevelWindows() {
     std::vector<HWND__*> windows;
     for (HWND__* window : gWindows)
         if (window->kind == kTopLevelWindow)
+            windows.push_back(window);
+    return windows;
+}
+
+std::vector<HWND__*> Window_DialogWindows() {
+    std::lock_guard<std::mutex> hold(gWindowsLock);
+    std::vector<HWND__*> windows;
+    for (HWND__* window : gWindows)
+        if (window->kind == kDialogWindow)
             windows.push_back(window);
     return windows;
 }

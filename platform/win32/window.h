@@ -39,6 +39,12 @@
 //   Enter and Esc pressed without Ctrl or Alt.
 // - Window timers are polled on the thread that pumps messages: WM_TIMER is made when
 //   the queue holds nothing else, at most one pending per timer, as the platform does.
+// - A quit asked of the application (SIGINT, SIGTERM, the session ending; SDL's
+//   SDL_QUIT) posts WM_CLOSE to every window, as the platform does at session end: to
+//   the dialogs first while a modal dialog runs, to the other windows once none is left.
+// - No display: when SDL can reach none and would fall back to a driver that shows
+//   nothing (offscreen, dummy), video does not start unless SDL_VIDEODRIVER names that
+//   driver: no window or dialog can be made, and message boxes go to standard error.
 // - PostMessageA may be called from any thread; everything else belongs to the main
 //   thread.
 #pragma once

@@ -63,6 +63,12 @@ void Window_Unregister(HWND__* window);
 HWND__* Window_FirstTopLevel();
 // The live game windows (not dialogs) at this moment.
 std::vector<HWND__*> Window_TopLevelWindows();
+// The live dialogs of the dialog runner (modal loops running) at this moment.
+std::vector<HWND__*> Window_DialogWindows();
+// Whether SDL's video driver shows windows to someone: false for the drivers SDL falls
+// back to when no display is reachable (offscreen, dummy), unless the requested driver
+// list (SDL_VIDEODRIVER, comma-separated) names it.
+bool Window_DriverCanShow(const char* driver, const char* requested);
 HWND__* Window_FindNeedingPaint();
 // Screen position of a window's client area.
 POINT Window_ClientOrigin(HWND__* window);
@@ -75,6 +81,12 @@ void Messages_EnsureListener();
 // Messages: queue removal for one window (DestroyWindow) and the key state kept for
 // GetKeyState.
 void Messages_DropWindow(HWND window);
+// The application was asked to end (SDL_QUIT: SIGINT, SIGTERM, the session ending):
+// every window is asked to close with WM_CLOSE (platform/win32/quitrequest.cpp).
+void Messages_OnQuitRequest();
+// Delivers what a quit request left for windows a modal dialog had disabled; called on
+// every pump.
+void Messages_DeliverPendingQuit();
 void Timers_DropWindow(HWND window);
 // The earliest due time of a timer matching the filter, as milliseconds from now (0 when
 // one is due; -1 when none runs).

@@ -220,4 +220,31 @@ TEST_F(FrameTest, RepeatedCloseCleansUpOnce) {
     }
 }
 
+// A Direct3D object whose displays report a desktop mode, remembering which was asked.
+class CDesktopD3D : public CCountingD3D {
+public:
+    std::vector<UINT> asked;
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
+        asked.push_back(adapter);
+        *mode = {1280, 1024, 60, adapter == 2 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8};
+        return D3D_OK;
+    }
+};
+
+TEST_F(FrameTest, ResetAfterALostDeviceReadsTheDesktopOfTheDisplayInUse) {
+    CDesktopD3D direct3d;
+    gD3D = &direct3d;
+    // The display in use is Direct3D's number 2, kept as entry 0 (the first two displays
+    // had no usable device).
+    gCurrentAdapter = 0;
+    gAdapters[0].AdapterOrdinal = 2;
+    gPresentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
+    D3D8Test_SetDeviceLoss(D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(App_RenderFrame(), 0);
+    EXPECT_EQ(direct3d.asked, std::vector<UINT>{2u});
+    EXPECT_EQ(gAdapters[0].d3ddmDesktop.Format, D3DFMT_R5G6B5);
+    EXPECT_EQ(gPresentParams.BackBufferFormat, D3DFMT_R5G6B5);
+    gD3D = nullptr;
+}
+
 } // namespace

@@ -40,6 +40,7 @@ std::vector<SSlot> AllSlots() {
         {"Device.invalidateMain", device.invalidateMain != nullptr},
         {"Device.probePixelFormats", device.probePixelFormats != nullptr},
         {"Device.setFullScreenLayout", device.setFullScreenLayout != nullptr},
+        {"Device.changeDisplaySettings", device.changeDisplaySettings != nullptr},
         {"Device.showErrorReport", device.showErrorReport != nullptr},
         {"Device.closeWindow", device.closeWindow != nullptr},
         {"GameState.clearScreen", state.clearScreen != nullptr},
@@ -65,8 +66,9 @@ std::vector<SSlot> AllSlots() {
 
 // Slots the program leaves empty, each for its reason.
 const std::set<std::string> kLeftEmpty = {
-    // Unset means the real thing: the error-report dialog and WM_CLOSE to the window;
-    // tests put their watchers here.
+    // Unset means the real thing: ChangeDisplaySettingsA, the error-report dialog and
+    // WM_CLOSE to the window; tests put their watchers here.
+    "Device.changeDisplaySettings",
     "Device.showErrorReport",
     "Device.closeWindow",
     // Filled by the playing state still to come: the finished and time-out sounds and the

@@ -17,6 +17,7 @@ struct SFakeLoop {
     int closes = 0;
     int gets = 0;
     int passesAfterClose = 0;   // passes left until WM_QUIT once the window closed
+    int failingGets = 0;        // GetMessage answers -1 this many times
     int quitAfterFrames = -1;   // App_RequestQuit at this frame
     int stopAfterFrames = 1000; // a WM_QUIT at this frame ends a test that never quits
     HRESULT frameResult = 0;
@@ -42,6 +43,10 @@ BOOL FakePeek(MSG* message, UINT removeFlags) {
 
 BOOL FakeGet(MSG* message) {
     ++gFake.gets;
+    if (gFake.failingGets > 0) {
+        --gFake.failingGets;
+        return -1;
+    }
     if (gFake.queue.empty())
         PushQuit(); // a blocking wait would never return; end the test instead
     *message = gFake.queue.front();
@@ -158,6 +163,17 @@ TEST_F(LoopTest, MinimisedWindowWaitsForMessagesAndDrawsNothing) {
     EXPECT_TRUE(gFake.frameTimes.empty());
     EXPECT_TRUE(gFake.sleeps.empty());
     EXPECT_EQ(gFake.dispatched, (std::vector<UINT>{WM_SIZE}));
+}
+
+// -1 is an error, not a message: waiting again would meet it again, so the run ends,
+// with the window closed as after a failed frame.
+TEST_F(LoopTest, FailingGetMessageEndsTheRunInsteadOfSpinning) {
+    gAppActive = 0;
+    gFake.failingGets = 1000; // a persistent error (the test ends even when it spins)
+    EXPECT_EQ(App_Run(), (WPARAM)0);
+    EXPECT_EQ(gFake.gets, 1);
+    EXPECT_EQ(gFake.closes, 1);
+    EXPECT_TRUE(gFake.dispatched.empty());
 }
 
 TEST_F(LoopTest, DeviceNotReadyDrawsNothing) {

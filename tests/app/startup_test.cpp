@@ -148,6 +148,30 @@ TEST_F(StartupTest, FailedCreateRunsNoLoopAndSavesNothing) {
     EXPECT_FALSE(SettingsFileWritten());
 }
 
+// WinMain answers 0 in every case; the process's status tells whoever started the
+// program whether it could run.
+TEST_F(StartupTest, ExitStatusSaysWhetherTheGameCouldStart) {
+    struct SCase {
+        const char* name;
+        HRESULT create;
+        int reporter;
+        int status;
+    };
+    const SCase cases[] = {
+        {"a normal run", 0, 0, 0},
+        {"no window or device", (HRESULT)0x82000003L, 0, 1},
+        {"Main_Init failed (no game data)", E_FAIL, 0, 1},
+        {"a report shown", 0, 1, 0},
+        {"a report nobody could see", 0, -1, 1},
+    };
+    for (const SCase& c : cases) {
+        gCreateAnswer = c.create;
+        gReporterAnswer = c.reporter;
+        EXPECT_EQ(Run(""), 0) << c.name;
+        EXPECT_EQ(App_ExitStatus(), c.status) << c.name;
+    }
+}
+
 TEST_F(StartupTest, CommandLineAppliesBeforeTheWindowIsCreated) {
     gOptions.fullScreen = 1;
     EXPECT_EQ(Run("/w"), 0);

@@ -5,6 +5,7 @@
 
 #include "platform/d3d8/d3d8record.h"
 #include "platform/d3d8/d3d8test.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,9 @@ SFakeAdapter StandardAdapter() {
 std::vector<std::string> gHookTrace;
 std::vector<std::string> gShown;
 int gCloses = 0;
+// The fatal path's outside steps in order: "desktop mode" (ChangeDisplaySettingsA(NULL,
+// 0)), "report", "close".
+std::vector<std::string> gFatalSteps;
 
 #define TRACE_HOOK(name)                                                                           \
     [](void) -> HRESULT {                                                                          \
@@ -125,6 +129,7 @@ protected:
         gHookTrace.clear();
         gShown.clear();
         gCloses = 0;
+        gFatalSteps.clear();
         SDeviceHooks hooks = {};
         hooks.initResources = TRACE_HOOK("init");
         hooks.restoreResources = TRACE_HOOK("restore");
@@ -132,8 +137,18 @@ protected:
         hooks.deleteResources = TRACE_HOOK("delete");
         hooks.restoreMain = TRACE_HOOK("main restore");
         hooks.invalidateMain = TRACE_HOOK("main invalidate");
-        hooks.showErrorReport = [](const char* text) { gShown.push_back(text); };
-        hooks.closeWindow = [](HWND) { ++gCloses; };
+        hooks.changeDisplaySettings = [](DEVMODEA* mode, DWORD flags) -> LONG {
+            gFatalSteps.push_back(!mode && flags == 0 ? "desktop mode" : "other mode");
+            return DISP_CHANGE_SUCCESSFUL;
+        };
+        hooks.showErrorReport = [](const char* text) {
+            gShown.push_back(text);
+            gFatalSteps.push_back("report");
+        };
+        hooks.closeWindow = [](HWND) {
+            ++gCloses;
+            gFatalSteps.push_back("close");
+        };
         Device_SetHooks(hooks);
         gD3D = &fake;
         gD3DDevice = nullptr;
@@ -352,6 +367,11 @@ TEST_F(DeviceTest, FirstAdapterThatRendersInAWindowBecomesCurrent) {
     EXPECT_EQ(m_dwNumAdapters, 2u);
     EXPECT_EQ(gCurrentAdapter, 1u);
     EXPECT_EQ(gAdapters[1].devices[0].bWindowed, 1);
+    EXPECT_EQ(gAdapters[0].AdapterOrdinal, 0u);
+    EXPECT_EQ(gAdapters[1].AdapterOrdinal, 2u);
+    // The device is made on that display, not on the display numbered like the entry.
+    ASSERT_EQ(Init3dEnv(), 0);
+    EXPECT_EQ(fake.lastAdapter, 2u);
 }
 
 TEST_F(DeviceTest, Init3dEnvCreatesTheDeviceAndSetsTheDefaultStates) {
@@ -453,6 +473,47 @@ TEST_F(DeviceTest, ResetFailureTakesTheFatalPath) {
     // exit = 0 shows nothing.
     DisplayErrorMsg(D3DAPPERR_RESETFAILED, 0);
     EXPECT_EQ(gShown.size(), 1u);
+}
+
+// Every fatal path gives the desktop its display mode back before the report shows, so
+// that a full-screen game does not hide the report; the window closes after it.
+TEST_F(DeviceTest, FatalPathsRestoreTheDesktopModeBeforeTheReport) {
+    using Steps = std::vector<std::string>;
+    struct SCase {
+        const char* name;
+        void (*fail)(CFakeD3D& fake);
+        Steps steps;
+    };
+    const SCase cases[] = {
+        {"DisplayErrorMsg",
+         [](CFakeD3D&) { DisplayErrorMsg(D3DAPPERR_RESETFAILED, 1); },
+         {"desktop mode", "report", "close"}},
+        {"App_Fatal",
+         [](CFakeD3D&) { App_Fatal(E_OUTOFMEMORY); },
+         {"desktop mode", "report", "close"}},
+        {"a ready text",
+         [](CFakeD3D&) {
+             App_RestoreDisplayAndShow("Missing/corrupted game file(s)", "Error!", 0);
+         },
+         {"desktop mode", "report"}},
+        {"CreateDevice fails",
+         [](CFakeD3D& fake) {
+             fake.adapters = {StandardAdapter()};
+             ASSERT_EQ(BuildDeviceList(), 0);
+             fake.createResult = D3DERR_NOTAVAILABLE;
+             EXPECT_EQ(Init3dEnv(), E_FAIL);
+         },
+         {"desktop mode", "report"}},
+    };
+    for (const SCase& c : cases) {
+        gFatalSteps.clear();
+        c.fail(fake);
+        EXPECT_EQ(gFatalSteps, c.steps) << c.name;
+    }
+    // Without a fatal error the desktop mode is left alone.
+    gFatalSteps.clear();
+    DisplayErrorMsg(D3DAPPERR_RESETFAILED, 0);
+    EXPECT_TRUE(gFatalSteps.empty());
 }
 
 TEST_F(DeviceTest, ResetRefusesWhileTheBackBufferIsHeld) {

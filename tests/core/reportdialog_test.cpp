@@ -4,6 +4,7 @@
 
 #include "platform/win32/dialogs.h"
 #include "resources/resource.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,20 @@ namespace {
 // What the last fake upload was given to send (it may be gone when the test looks).
 std::string gLastSentBody;
 
+// Refuses a start while a request runs or its worker has not finished with it, as the
+// HTTP client does: the worker of a cancelled request is busy until WaitForWorker.
 class CFakeUpload : public IReportUpload {
 public:
     int Start(const char* url, const void* body, int32_t length) override {
         ++starts;
-        if (!accept)
+        if (!accept || state == kRunning || workerBusy)
             return 0;
         startedUrl = url ? url : "";
         startedBody.assign(static_cast<const char*>(body), static_cast<size_t>(length));
         gLastSentBody = startedBody;
         state = kRunning;
+        workerBusy = true;
+        ++accepted;
         return 1;
     }
     void Cancel() override {
@@ -32,11 +37,20 @@ public:
         state = state == kRunning ? kCancelled : kFailed;
     }
     int32_t GetState() const override { return state; }
+    void WaitForWorker() override {
+        ++waits;
+        // A worker whose request still runs would never finish: the caller must cancel.
+        EXPECT_NE(state, kRunning) << "waited for a worker that was not told to stop";
+        workerBusy = false;
+    }
 
     bool accept = true;
     int32_t state = kIdle;
+    bool workerBusy = false;
     int starts = 0;
+    int accepted = 0;
     int cancels = 0;
+    int waits = 0;
     std::string startedUrl;
     std::string startedBody;
 };
@@ -127,10 +141,9 @@ TEST_F(ReportUploadFlowTest, FailedOrCancelledRequestOffersTryAgain) {
         EXPECT_EQ(shown.button1, "Try again");
         EXPECT_TRUE(shown.button1Enabled);
         EXPECT_EQ(shown.endedWith, -100);
-        // Trying again starts a new request.
-        failing.state = IReportUpload::kIdle;
+        // Trying again starts a new request once the old worker has finished.
         flow.OnReportButton();
-        EXPECT_EQ(failing.starts, 2);
+        EXPECT_EQ(failing.accepted, 2);
         EXPECT_TRUE(shown.timerRunning);
     }
 }
@@ -152,6 +165,30 @@ TEST_F(ReportUploadFlowTest, SilentServerTimesOutAfter519Steps) {
     // The progress only ever rises.
     for (size_t i = 1; i < view.progress.size(); ++i)
         EXPECT_GE(view.progress[i], view.progress[i - 1]);
+}
+
+TEST_F(ReportUploadFlowTest, TryAgainAfterATimeOutStartsANewRequest) {
+    CReportUploadFlow flow(&view, &upload, &report);
+    flow.OnReportButton();
+    for (int steps = 0; view.timerRunning && steps < 2000; ++steps)
+        flow.OnTimer();
+    ASSERT_EQ(view.messages, std::vector<std::string>{"Finished|Timeout Error"});
+    // The request given up on is told to stop.
+    EXPECT_EQ(upload.cancels, 1);
+    EXPECT_NE(upload.state, IReportUpload::kRunning);
+
+    flow.OnReportButton();
+    EXPECT_EQ(upload.accepted, 2);
+    EXPECT_GE(upload.waits, 1);
+    EXPECT_TRUE(flow.Sending());
+    EXPECT_TRUE(view.timerRunning);
+    EXPECT_FALSE(view.button1Enabled);
+    EXPECT_EQ(view.progress.back(), 0);
+    // The new request answers: the dialog ends as after a first try.
+    upload.state = IReportUpload::kDone;
+    for (int steps = 0; view.endedWith == -100 && steps < 100; ++steps)
+        flow.OnTimer();
+    EXPECT_EQ(view.endedWith, 0);
 }
 
 TEST_F(ReportUploadFlowTest, CancelStopsTheRequestAndEndsWithTwo) {
@@ -306,6 +343,18 @@ TEST_F(ReportDialogTest, ErrorReportIsShownOncePerRun) {
     ErrorReport_Show("a second fatal error");
     EXPECT_EQ(gDialogUpload, nullptr);
     EXPECT_EQ(gLoopPasses, passes);
+}
+
+// Where no dialog can be shown (no display), the error still reaches whoever started the
+// game: as a plain message box, which the platform writes to standard error there.
+TEST_F(ReportDialogTest, ErrorThatNoDialogCanShowGoesOutAsAMessageBox) {
+    testsupport::UnreachableDisplay unreachable;
+    if (!unreachable.Ready())
+        GTEST_SKIP() << "every display number tried has a server";
+    Platform_SetDialogsHeadless(false);
+    ErrorReport_Show("Could not find any compatible Direct3D devices.\r\n");
+    EXPECT_EQ(gBoxes, std::vector<std::string>{"Error - Tiltora Trial|Could not find any "
+                                               "compatible Direct3D devices.\r\n"});
 }
 
 } // namespace

@@ -2,10 +2,16 @@
 # End to end: the real program under Xvfb, with the start-up test state.
 #   1. It starts, shows its window, runs frames, and Shift+Esc ends it cleanly with the
 #      settings saved.
-#   2. A forced crash brings up the crash report in a second process of the game, which
+#   2. SIGTERM ends it the same way (as Ctrl+C, kill or the end of a session would).
+#   3. A forced crash brings up the crash report in a second process of the game, which
 #      is then closed with its "Exit" button (Esc).
+#   4. A reporter ends on SIGTERM, and when its display goes away.
+#   5. Without a reachable display the game and a reporter say why on standard error and
+#      end with a failure status.
+# Every step waits for the state it needs (the window mapped and focused, a trace line),
+# never for a fixed time, and every wait is bounded; nothing is left running.
 # Usage: startup_e2e.sh <path of build/game/tiltora>. Exits 77 (skipped) without
-# xvfb-run or xdotool. Every wait is bounded; nothing is left running.
+# xvfb-run, Xvfb or xdotool.
 set -euo pipefail
 
 if [ "${1:-}" = "--inside" ]; then
@@ -18,7 +24,7 @@ game=$(readlink -f "$1")
 gamedir=$(dirname "$game")
 
 if [ "$inside" = 0 ]; then
-    for tool in xvfb-run xdotool; do
+    for tool in xvfb-run Xvfb xdotool; do
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "SKIP: $tool is not installed"
             exit 77
@@ -33,8 +39,11 @@ if [ "$inside" = 0 ]; then
     status=0
     xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$game" || status=$?
     if [ "$status" -ne 0 ]; then
-        echo "--- trace ---"
-        cat "$work"/trace*.txt 2>/dev/null || true
+        for trace in "$work"/trace*.txt; do
+            [ -f "$trace" ] || continue
+            echo "--- $(basename "$trace") ---"
+            cat "$trace"
+        done
     fi
     rm -rf "$work"
     exit "$status"
@@ -50,6 +59,7 @@ export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/run"
 export SDL_AUDIODRIVER=dummy
 settings="$XDG_DATA_HOME/Dremvo Interactive/Tiltora to Win/Tiltora.cfg"
+cd "$gamedir"
 
 started=()
 cleanup() {
@@ -64,16 +74,16 @@ fail() {
     exit 1
 }
 
-# wait_for <seconds> <command...>: polls every 0.2 s.
+# wait_for <seconds> <command...>: polls every 0.1 s until the command succeeds.
 wait_for() {
     local seconds=$1
     shift
-    local tries=$((seconds * 5))
+    local tries=$((seconds * 10))
     while [ "$tries" -gt 0 ]; do
         if "$@" >/dev/null 2>&1; then
             return 0
         fi
-        sleep 0.2
+        sleep 0.1
         tries=$((tries - 1))
     done
     return 1
@@ -83,54 +93,90 @@ is_gone() {
     ! kill -0 "$1" 2>/dev/null
 }
 
+# trace_has <file> <fixed text>
+trace_has() {
+    grep -qF -- "$2" "$1" 2>/dev/null
+}
+
+# The game's last word on the focus is that it has it.
+has_focus() {
+    [ "$(grep -F -e 'App_Resume:' -e 'App_Pause:' "$1" 2>/dev/null | tail -n 1 | cut -d: -f1)" = "App_Resume" ]
+}
+
+# map_window <name pattern> <display>: the id of the first visible window of that name,
+# waiting until one is mapped.
+map_window() {
+    DISPLAY="$2" timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
+}
+
+# focus_window <window> <display>: gives the window the keyboard focus and waits until
+# the X server reports it there. A bare Xvfb has no window manager to ask for the
+# activation (windowactivate), so the focus is set directly where that fails.
+focus_window() {
+    DISPLAY="$2" timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null ||
+        DISPLAY="$2" timeout 10 xdotool windowfocus --sync "$1"
+}
+
+# wait_exit <pid> <seconds>: waits for the process to end; its status goes to
+# exit_status (not printed: a command substitution would run wait in a subshell, which
+# cannot wait for this shell's children).
+exit_status=0
+wait_exit() {
+    wait_for "$2" is_gone "$1" || return 1
+    exit_status=0
+    wait "$1" 2>/dev/null || exit_status=$?
+}
+
+# start_game <mode> <trace file>: the game in the test state; waits until its window is
+# mapped, its frame loop runs and it has the focus. Sets game_pid and window.
+start_game() {
+    export TILTORA_TRACE="$2"
+    TILTORA_TEST_STATE="$1" "$game" /w &
+    game_pid=$!
+    started+=("$game_pid")
+    window=$(map_window '^Tiltora$' "$DISPLAY")
+    [ -n "$window" ] || fail "the game window was not mapped"
+    wait_for 30 trace_has "$TILTORA_TRACE" "gsStartupTest frame 5" ||
+        fail "the frame loop did not run"
+    focus_window "$window" "$DISPLAY" || fail "the game window did not get the focus"
+    wait_for 30 has_focus "$TILTORA_TRACE" || fail "the game did not see the focus"
+}
+
+# check_clean_end <trace file> <status>
+check_clean_end() {
+    [ "$2" -eq 0 ] || fail "the game ended with status $2"
+    trace_has "$1" "FUNC:   gsStartupTest.Close()" || fail "the state was not closed"
+    trace_has "$1" "settings saved (1)" || fail "the settings were not saved at exit"
+    [ -s "$settings" ] || fail "no settings file at $settings"
+}
+
 # --- 1. Start, frames, Shift+Esc ------------------------------------------------------------
-export TILTORA_TRACE="$work/trace_run.txt"
-cd "$gamedir"
-TILTORA_TEST_STATE=run "$game" /w &
-game_pid=$!
-started+=("$game_pid")
+start_game run "$work/trace_run.txt"
+echo "run: window $window mapped, frames running, focused"
+xdotool key shift+Escape
+wait_exit "$game_pid" 30 || fail "Shift+Esc did not end the game"
+check_clean_end "$work/trace_run.txt" "$exit_status"
+echo "run: ok ($(grep -c 'gsStartupTest frame' "$work/trace_run.txt") frame lines)"
 
-wait_for 30 xdotool search --name '^Tiltora$' || fail "the game window did not appear"
-window=$(xdotool search --name '^Tiltora$' | head -n 1)
-echo "window $window"
-wait_for 30 grep -q "FUNC:   gsStartupTest.Init()" "$TILTORA_TRACE" ||
-    fail "the test state did not start"
-wait_for 30 grep -q "gsStartupTest frame 5$" "$TILTORA_TRACE" || fail "no frames were drawn"
+# --- 2. SIGTERM closes the game as Shift+Esc does ---------------------------------------------
+rm -f "$settings"
+start_game run "$work/trace_term.txt"
+kill -TERM "$game_pid"
+wait_exit "$game_pid" 30 || fail "SIGTERM did not end the game"
+check_clean_end "$work/trace_term.txt" "$exit_status"
+echo "sigterm: ok"
 
-# A key typed before the window has the keyboard focus is lost, which a loaded machine can
-# make happen; the key is typed again (a few times, each bounded) until the game is gone.
-ended=0
-for attempt in 1 2 3 4; do
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key shift+Escape
-    if wait_for 5 is_gone "$game_pid"; then
-        ended=1
-        break
-    fi
-    echo "Shift+Esc attempt $attempt: the game is still running"
-done
-[ "$ended" -eq 1 ] || fail "Shift+Esc did not end the game"
-game_status=0
-wait "$game_pid" || game_status=$?
-[ "$game_status" -eq 0 ] || fail "the game ended with status $game_status"
-grep -q "FUNC:   gsStartupTest.Close()" "$TILTORA_TRACE" || fail "the state was not closed"
-grep -q "settings saved (1)" "$TILTORA_TRACE" || fail "the settings were not saved at exit"
-[ -s "$settings" ] || fail "no settings file at $settings"
-echo "run: ok ($(grep -c 'gsStartupTest frame' "$TILTORA_TRACE") frame lines)"
-
-# --- 2. A forced crash brings up the report in a second process ------------------------------
+# --- 3. A forced crash brings up the report in a second process ------------------------------
 export TILTORA_TRACE="$work/trace_crash.txt"
 TILTORA_TEST_STATE=crash "$game" /w &
 crash_pid=$!
 started+=("$crash_pid")
-wait_for 30 grep -q "crashing on purpose" "$TILTORA_TRACE" || fail "the crash was not reached"
-wait_for 20 is_gone "$crash_pid" || fail "the crashed game did not end"
-crash_status=0
-wait "$crash_pid" || crash_status=$?
-[ "$crash_status" -ne 0 ] || fail "the crashed game reported success"
+wait_for 60 trace_has "$TILTORA_TRACE" "crashing on purpose" || fail "the crash was not reached"
+wait_exit "$crash_pid" 30 || fail "the crashed game did not end"
+[ "$exit_status" -ne 0 ] || fail "the crashed game reported success"
 
-wait_for 30 xdotool search --name 'Fatal Error' || fail "the crash report dialog did not appear"
-report_window=$(xdotool search --name 'Fatal Error' | head -n 1)
+report_window=$(map_window 'Fatal Error' "$DISPLAY")
+[ -n "$report_window" ] || fail "the crash report dialog did not appear"
 reporter_pid=$(xdotool getwindowpid "$report_window" 2>/dev/null || true)
 if [ -n "$reporter_pid" ]; then
     started+=("$reporter_pid")
@@ -144,22 +190,80 @@ fi
 echo "crash: report dialog up (window $report_window, process ${reporter_pid:-unknown})"
 
 # "Exit" (Esc) closes the report and the reporter ends.
-report_closed() {
-    if [ -n "$reporter_pid" ]; then
-        is_gone "$reporter_pid"
-    else
-        ! xdotool search --name 'Fatal Error' >/dev/null 2>&1
-    fi
+focus_window "$report_window" "$DISPLAY" || fail "the report did not get the focus"
+xdotool key Escape
+if [ -n "$reporter_pid" ]; then
+    wait_for 30 is_gone "$reporter_pid" || fail "the reporter did not end after Exit"
+else
+    wait_for 30 eval '! xdotool search --onlyvisible --name "Fatal Error"' ||
+        fail "the report did not close after Exit"
+fi
+echo "crash: ok"
+
+# --- 4. A reporter ends on SIGTERM, and when its display goes away ---------------------------
+report="$work/report.txt"
+printf 'BugReport\n---------\nBuild:\t1.0.0.1\n\ne2e test report\n' >"$report"
+# start_reporter <display>: a reporter handed the report on descriptor 3, as the crash
+# filter hands it over. Sets reporter_pid.
+start_reporter() {
+    DISPLAY="$1" "$game" /crashreport:3 3<"$report" 2>"$work/reporter_stderr.txt" &
+    reporter_pid=$!
+    started+=("$reporter_pid")
 }
-closed=0
-for attempt in 1 2 3 4; do
-    xdotool windowfocus --sync "$report_window" 2>/dev/null || true
-    xdotool key Escape
-    if wait_for 5 report_closed; then
-        closed=1
+
+start_reporter "$DISPLAY"
+[ -n "$(map_window 'Fatal Error' "$DISPLAY")" ] || fail "the reporter's dialog did not appear"
+kill -TERM "$reporter_pid"
+wait_exit "$reporter_pid" 30 || fail "SIGTERM did not end the reporter"
+[ "$exit_status" -eq 0 ] || fail "the reporter ended with status $exit_status on SIGTERM"
+echo "reporter sigterm: ok"
+
+# A display of its own that can be taken away: the first free number from 200 on.
+private=""
+for number in $(seq 200 260); do
+    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+        private=$number
         break
     fi
-    echo "Esc attempt $attempt: the report is still open"
 done
-[ "$closed" -eq 1 ] || fail "the report did not close after Exit"
-echo "crash: ok"
+[ -n "$private" ] || fail "no free display number for a private X server"
+Xvfb ":$private" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+started+=("$xvfb_pid")
+wait_for 30 test -e "/tmp/.X11-unix/X$private" || fail "the private X server did not start"
+wait_for 30 env DISPLAY=":$private" xdotool getmouselocation || fail "the private X server does not answer"
+start_reporter ":$private"
+[ -n "$(map_window 'Fatal Error' ":$private")" ] || fail "the reporter's dialog did not appear"
+kill -TERM "$xvfb_pid"
+wait_for 30 is_gone "$xvfb_pid" || fail "the private X server did not end"
+wait_exit "$reporter_pid" 30 || fail "the reporter kept running after its display went away"
+echo "reporter without its display: ok"
+
+# --- 5. No reachable display ------------------------------------------------------------------
+unreachable=""
+for number in $(seq 7391 7420); do
+    if [ ! -e "/tmp/.X11-unix/X$number" ]; then
+        unreachable=":$number"
+        break
+    fi
+done
+[ -n "$unreachable" ] || fail "no unused display number"
+export TILTORA_TRACE="$work/trace_nodisplay.txt"
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$unreachable" TILTORA_TEST_STATE=run \
+    "$game" /w 2>"$work/nodisplay_stderr.txt" &
+nodisplay_pid=$!
+started+=("$nodisplay_pid")
+wait_exit "$nodisplay_pid" 30 || fail "without a display the game kept running"
+[ "$exit_status" -ne 0 ] || fail "without a display the game ended with status 0"
+grep -q "This application will now exit." "$work/nodisplay_stderr.txt" ||
+    fail "without a display the game said nothing on stderr: $(cat "$work/nodisplay_stderr.txt")"
+
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$unreachable" \
+    "$game" /crashreport:3 3<"$report" 2>"$work/reporter_stderr.txt" &
+reporter_pid=$!
+started+=("$reporter_pid")
+wait_exit "$reporter_pid" 30 || fail "without a display the reporter kept running"
+[ "$exit_status" -ne 0 ] || fail "without a display the reporter ended with status 0"
+grep -q "e2e test report" "$work/reporter_stderr.txt" ||
+    fail "without a display the reporter did not write the report to stderr"
+echo "no display: ok"

@@ -4,6 +4,7 @@
 // and the level icon taken from the captured frame.
 #include "tests/gamescreen/scenetestdevice.h"
 
+#include "core/dxloader.h"
 #include "graphics/image.h"
 #include "graphics/matstack.h"
 #include "graphics/vertices.h"
@@ -328,6 +329,7 @@ TEST_F(GameRenderTest, SpringFlashAfterAKick) {
 TEST_F(GameRenderTest, TheScreenOpensWithItsImpactGroups) {
     OpenDevice(8);
     DSoundMixer_SetManualOutput(true);
+    gDirectSoundCreate8 = DirectSoundCreate8; // as the DirectX loader resolves it
     ASSERT_EQ(Sound_Init(reinterpret_cast<HWND>(static_cast<uintptr_t>(1))), 1);
     Sound_SetImpactHook(ImpactSounds_Play); // as the program registers it
     Game_LoadResources();

@@ -1,5 +1,6 @@
 #include "gamescreen/gameresources.h"
 
+#include "core/dxloader.h"
 #include "inputaudio/sound.h"
 #include "platform/dsound/dsound.h"
 #include "world/simevents.h"
@@ -62,6 +63,7 @@ TEST(ImpactSoundTest, MutedPlaysNothing) {
 // the sample plays at the impact's volume.
 TEST(ImpactSoundTest, HookPlaysTheChosenSampleOfItsGroup) {
     DSoundMixer_SetManualOutput(true);
+    gDirectSoundCreate8 = DirectSoundCreate8; // as the DirectX loader resolves it
     ASSERT_EQ(Sound_Init(reinterpret_cast<HWND>(static_cast<uintptr_t>(1))), 1);
     CPtrArray<CSound>* groups[] = {&gWallSounds, &gBallSounds, &gSpringSounds};
     const int sizes[] = {3, 6, 3};

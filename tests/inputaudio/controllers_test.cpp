@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -233,6 +234,99 @@ TEST_F(PluginFolder, StartsTheFirstControllerWithTheConfiguredName) {
     // A name no controller has leaves the mouse in charge.
     DllControllers_Init("Missing");
     EXPECT_EQ(gSelectedController, -1);
+}
+
+// Controller records of the test's own, saying what was asked of them.
+std::vector<std::string> gAsked;
+
+template <int kId>
+struct SFakeController {
+    static const char* Name() {
+        return kId == 1 ? "Fake One" : kId == 2 ? "Fake Two" : "Fake Three";
+    }
+    static int IsAvailable() {
+        gAsked.push_back(std::string(Name()) + " IsAvailable");
+        return available;
+    }
+    static int Start() { return 1; }
+    static void Stop() { gAsked.push_back(std::string(Name()) + " Stop"); }
+    static void Play() {}
+    static int Read(float*, float*) { return 1; }
+    static void Center() {}
+    static SController Record() {
+        return {nullptr, Name, IsAvailable, Start, Stop, Play, Read, Center};
+    }
+    static int available;
+};
+template <int kId>
+int SFakeController<kId>::available = 0;
+using FakeOne = SFakeController<1>;
+using FakeTwo = SFakeController<2>;
+using FakeThree = SFakeController<3>;
+
+// The table with the built-in controller (no accelerometer here) and the fakes given.
+void BuildTable(std::initializer_list<SController> fakes) {
+    DllControllers_Init("");
+    for (const SController& fake : fakes)
+        Controllers_Add(fake);
+    gAsked.clear();
+}
+
+TEST_F(PluginFolder, AnyAvailableAsksInTableOrderUntilOneSaysYes) {
+    AccelerometerFile accelerometer;
+    accelerometer.Remove(); // no driver: the built-in controller cannot be used
+    FakeOne::available = 0;
+    FakeTwo::available = 1;
+    FakeThree::available = 1;
+    BuildTable({FakeOne::Record(), FakeTwo::Record(), FakeThree::Record()});
+    EXPECT_EQ(Controllers_AnyAvailable(), 1);
+    EXPECT_EQ(gAsked, (std::vector<std::string>{"Fake One IsAvailable", "Fake Two IsAvailable"}));
+
+    FakeTwo::available = 0;
+    FakeThree::available = 0;
+    gAsked.clear();
+    EXPECT_EQ(Controllers_AnyAvailable(), 0);
+    EXPECT_EQ(gAsked.size(), 3u);
+
+    // The built-in controller answers for the accelerometer, and asking leaves the device
+    // as it found it: closed.
+    accelerometer.Write(10, 20);
+    BuildTable({FakeOne::Record()});
+    EXPECT_EQ(Controllers_AnyAvailable(), 1);
+    EXPECT_TRUE(gAsked.empty()); // the first entry said yes
+    float x = 0.5f, y = 0.5f;
+    EXPECT_EQ(ThinkPad_Read(&x, &y), 0);
+    EXPECT_EQ(x, 0.5f);
+}
+
+TEST_F(PluginFolder, CloseStopsOnlyTheStartedControllerAndUnloadsThePlugins) {
+    Place(TILTORA_TEST_PLUGIN_COMPLETE, "TiltoraController_A.so");
+    Place(TILTORA_TEST_PLUGIN_COMPLETE, "TiltoraController_B.so");
+    DllControllers_Init("");
+    ASSERT_EQ(gControllers.count, 3u);
+    const HMODULE first = gControllers[1].module;
+    const HMODULE second = gControllers[2].module;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Controllers_Add(FakeOne::Record());
+    Controllers_Add(FakeTwo::Record());
+    gSelectedController = 4; // as the options page leaves it after a switch
+    gAsked.clear();
+
+    DllControllers_Close();
+    EXPECT_EQ(gAsked, std::vector<std::string>{"Fake Two Stop"});
+    EXPECT_EQ(gSelectedController, -1);
+    EXPECT_EQ(gControllers.count, 0u);
+    EXPECT_EQ(Controllers_Selected(), nullptr);
+    // Both libraries were freed: freeing them again fails.
+    EXPECT_FALSE(Platform_FreePlugin(first));
+    EXPECT_FALSE(Platform_FreePlugin(second));
+
+    // With nothing started nothing is stopped; closing twice is harmless.
+    BuildTable({FakeOne::Record()});
+    DllControllers_Close();
+    DllControllers_Close();
+    EXPECT_TRUE(gAsked.empty());
 }
 
 TEST_F(PluginFolder, LoadsOnlyByExplicitPath) {

@@ -84,6 +84,33 @@ public:
     HRESULT Restore() override { return DS_OK; }
 };
 
+// The DirectSound object comes from the entry point the DirectX loader resolved, as the
+// Direct3D and DirectInput objects do; without one the game runs silent.
+int gResolvedCreates = 0;
+
+HRESULT CountingDirectSoundCreate8(LPCGUID device, LPDIRECTSOUND8* directSound, LPUNKNOWN outer) {
+    ++gResolvedCreates;
+    return DirectSoundCreate8(device, directSound, outer);
+}
+
+TEST(SoundSystem, StartsThroughTheResolvedEntryPoint) {
+    DSoundMixer_SetManualOutput(true);
+    gResolvedCreates = 0;
+    gDirectSoundCreate8 = CountingDirectSoundCreate8;
+    EXPECT_EQ(Sound_Init(soundtest::FakeWindow()), 1);
+    EXPECT_EQ(gResolvedCreates, 1);
+    EXPECT_NE(Sound_GetDirectSound(), nullptr);
+    Sound_Close();
+
+    gDirectSoundCreate8 = nullptr; // the library was not loaded
+    EXPECT_TRUE(FAILED(Sound_Init(soundtest::FakeWindow())));
+    EXPECT_EQ(Sound_IsInitialised(), 0);
+    EXPECT_EQ(Sound_GetDirectSound(), nullptr);
+    Sound_Close();
+    gDirectSoundCreate8 = DirectSoundCreate8;
+    DSoundMixer_SetManualOutput(false);
+}
+
 class SoundTest : public SoundSystemTest {
 protected:
     std::string WriteWav(const char* name, const std::vector<uint8_t>& bytes) {

@@ -17,6 +17,7 @@ class AudioDriver {
 public:
     explicit AudioDriver(const char* name) {
         DSoundMixer_SetManualOutput(false);
+        gDirectSoundCreate8 = DirectSoundCreate8; // as the DirectX loader resolves it
         setenv("SDL_AUDIODRIVER", name, 1);
     }
     ~AudioDriver() {

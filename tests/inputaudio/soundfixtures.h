@@ -2,6 +2,7 @@
 // test time, and a sound system that mixes only when the test says so.
 #pragma once
 
+#include "core/dxloader.h"
 #include "inputaudio/sound.h"
 #include "platform/dsound/dsound.h"
 
@@ -200,6 +201,7 @@ class SoundSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DSoundMixer_SetManualOutput(true);
+        gDirectSoundCreate8 = DirectSoundCreate8; // as the DirectX loader resolves it
         ASSERT_EQ(Sound_Init(FakeWindow()), 1);
     }
     void TearDown() override {

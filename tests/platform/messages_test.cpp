@@ -1,5 +1,6 @@
 // The window layer without a display: headless windows, SDL events made up by the test
 // and fed through the layer's one event pump, and the message loop the game runs.
+#include "platform/win32/dialogs.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/keymap.h"
 #include "platform/win32/sdlevents.h"
@@ -529,6 +530,60 @@ TEST_F(WindowMessages, QuitComesAfterQueuedMessagesAndPostsCrossThreads) {
     EXPECT_EQ(3u, message.wParam);
     EXPECT_FALSE(PostMessageA(reinterpret_cast<HWND>(&message), WM_USER, 0, 0));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE), GetLastError());
+}
+
+// SIGINT, SIGTERM and the end of the session reach the layer as SDL_QUIT.
+void SendQuitRequest() {
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    SdlEvents_Dispatch(event);
+}
+
+TEST_F(WindowMessages, AQuitRequestAsksTheWindowToClose) {
+    SendQuitRequest();
+    RunLoop();
+    ASSERT_EQ(1u, Only({WM_CLOSE}).size());
+    EXPECT_FALSE(IsWindow(window)); // the default answer to WM_CLOSE destroys it
+    RunLoop();
+    EXPECT_EQ(1u, Only({WM_CLOSE}).size()); // asked once
+}
+
+struct SQuitDuringDialog {
+    int passes = 0;
+    bool cancelled = false;
+    size_t windowClosesWhileUp = 0;
+} gQuitRun;
+
+INT_PTR CALLBACK CancelOnlyProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        gQuitRun.cancelled = true;
+        for (const Received& received : gReceived)
+            gQuitRun.windowClosesWhileUp += received.message == WM_CLOSE;
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+void QuitOnTheFirstPass(HWND dialog) {
+    if (gQuitRun.passes++ == 0)
+        SendQuitRequest();
+    else if (gQuitRun.passes > 100)
+        EndDialog(dialog, 99); // the request was not seen: do not hang
+}
+
+// The code that opened a dialog waits for it: the dialog is cancelled first (its close
+// box), and the window under it is asked only once the dialog has ended.
+TEST_F(WindowMessages, AQuitRequestCancelsADialogBeforeClosingTheWindow) {
+    gQuitRun = SQuitDuringDialog();
+    Platform_SetDialogLoopHook(QuitOnTheFirstPass);
+    EXPECT_EQ(IDCANCEL, DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CRASHREPORT), window,
+                                        CancelOnlyProc, 0));
+    Platform_SetDialogLoopHook(nullptr);
+    EXPECT_TRUE(gQuitRun.cancelled);
+    EXPECT_EQ(0u, gQuitRun.windowClosesWhileUp);
+    RunLoop();
+    EXPECT_EQ(1u, Only({WM_CLOSE}).size());
 }
 
 TEST_F(WindowMessages, StyleChangesAskForTheMinimumSizeAgain) {

@@ -32,6 +32,12 @@ class DefaultHooks : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
+// Under LeakSanitizer: what the system's D-Bus library keeps after SDL's video start-up
+// opened it (SDL closes it only in SDL_Quit, which the layer never calls) is not ours.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
     // The game's dialog templates, icon and accelerators, as the program hands them over.
     Platform_SetResourceTable(&gGameResourceTable);

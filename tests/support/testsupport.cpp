@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,39 @@ bool MatchesGolden(const std::string& goldenRelativePath, const std::vector<uint
     WriteFileBytes(stem + ".got", got);
     WriteFileBytes(stem + ".expected", expected);
     return false;
+}
+
+UnreachableDisplay::UnreachableDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}) {
+        const char* value = std::getenv(name);
+        saved_.push_back({name, value != nullptr, value ? value : ""});
+    }
+    // A display number far above what xvfb-run and desktops hand out, with no socket.
+    for (int number = 7391; number < 7400 && !ready_; ++number) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+            continue;
+        setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+        ready_ = true;
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    // Without WAYLAND_DISPLAY a Wayland client looks for "wayland-0" here.
+    std::random_device random;
+    runtime_ =
+        (fs::temp_directory_path() / ("tiltora_nodisplay_" + std::to_string(random()))).string();
+    fs::create_directories(runtime_);
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+}
+
+UnreachableDisplay::~UnreachableDisplay() {
+    for (const Saved& variable : saved_) {
+        if (variable.present)
+            setenv(variable.name, variable.value.c_str(), 1);
+        else
+            unsetenv(variable.name);
+    }
+    std::error_code ignored;
+    fs::remove_all(runtime_, ignored);
 }
 
 } // namespace testsupport

@@ -30,4 +30,28 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // <name>.got and <name>.expected so the difference can be inspected.
 bool MatchesGolden(const std::string& goldenRelativePath, const std::vector<uint8_t>& got);
 
+// The environment of a machine whose display cannot be reached: DISPLAY names an X
+// display no server runs, no Wayland socket is found and no video driver is asked for.
+// The variables are put back when the object dies. Only in a process whose video has not
+// started yet does SDL see it (ctest runs every case in a process of its own).
+class UnreachableDisplay {
+public:
+    UnreachableDisplay();
+    ~UnreachableDisplay();
+    UnreachableDisplay(const UnreachableDisplay&) = delete;
+    UnreachableDisplay& operator=(const UnreachableDisplay&) = delete;
+    // False when every display number tried has a server's socket (the test skips).
+    bool Ready() const { return ready_; }
+
+private:
+    struct Saved {
+        const char* name;
+        bool present;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+    std::string runtime_; // an empty runtime folder, short enough for a socket path
+    bool ready_ = false;
+};
+
 } // namespace testsupport

@@ -129,4 +129,33 @@ TEST_F(ReportUpload, ServerErrorAndRefusedConnectionFail) {
     Report_SetUploadFactory(nullptr);
 }
 
+// A request that never gets an answer runs until it is cancelled; the client refuses a
+// new start while it runs, and after Cancel once its worker has finished with it.
+TEST_F(ReportUpload, StartsAgainAfterCancelOnceTheWorkerHasFinished) {
+    ReportUpload_Register();
+    SPeer silent; // listens, never accepts: the connection waits in its backlog
+    ASSERT_TRUE(silent.Listen());
+    SPeer answering;
+    ASSERT_TRUE(answering.Listen());
+    answering.Serve("HTTP/1.0 200 OK\r\n\r\nthanks");
+    std::unique_ptr<IReportUpload> upload(Report_CreateUpload());
+    const std::string silentUrl =
+        "http://127.0.0.1:" + std::to_string(silent.port) + "/_trial/bugreport.php";
+    const std::string answeringUrl =
+        "http://127.0.0.1:" + std::to_string(answering.port) + "/_trial/bugreport.php";
+
+    ASSERT_EQ(upload->Start(silentUrl.c_str(), "first", 5), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(upload->GetState(), IReportUpload::kRunning);
+    EXPECT_EQ(upload->Start(answeringUrl.c_str(), "second", 6), 0);
+
+    upload->Cancel();
+    upload->WaitForWorker();
+    ASSERT_EQ(upload->Start(answeringUrl.c_str(), "second", 6), 1);
+    EXPECT_EQ(WaitForEnd(*upload), IReportUpload::kDone);
+    answering.thread.join();
+    EXPECT_EQ(answering.received.substr(answering.received.size() - 6), "second");
+    Report_SetUploadFactory(nullptr);
+}
+
 } // namespace
