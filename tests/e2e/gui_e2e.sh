@@ -6,83 +6,17 @@
 # xdotool. Every wait is bounded; nothing is left running.
 set -euo pipefail
 
-if [ "${1:-}" = "--inside" ]; then
-    inside=1
-    shift
-else
-    inside=0
-fi
-game=$(readlink -f "$1")
-gamedir=$(dirname "$game")
-
-if [ "$inside" = 0 ]; then
-    for tool in xvfb-run xdotool; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "SKIP: $tool is not installed"
-            exit 77
-        fi
-    done
-    if [ ! -f "$gamedir/Tiltora.dat" ]; then
-        echo "FAIL: $gamedir/Tiltora.dat is missing (build the gamedata target)"
-        exit 1
-    fi
-    work=$(mktemp -d "${TMPDIR:-/tmp}/tiltora_gui_e2e.XXXXXX")
-    export TILTORA_E2E_WORK="$work"
-    status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$game" || status=$?
-    if [ "$status" -ne 0 ]; then
-        echo "--- trace ---"
-        cat "$work"/trace*.txt 2>/dev/null || true
-    fi
-    rm -rf "$work"
-    exit "$status"
-fi
+E2E_SCRIPT=$(readlink -f "$0")
+E2E_ARGS=("$@")
+# shellcheck source=tests/e2e/e2elib.sh
+source "$(dirname "$E2E_SCRIPT")/e2elib.sh"
+e2e_outside gui_e2e xvfb-run xdotool
 
 # --- Inside the X server ------------------------------------------------------------------
-work="$TILTORA_E2E_WORK"
-mkdir -p "$work/data" "$work/config" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work"
-export XDG_DATA_HOME="$work/data"
-export XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/run"
-export SDL_AUDIODRIVER=dummy
 export TILTORA_TRACE="$work/trace_gui.txt"
-
-started=()
-cleanup() {
-    for pid in "${started[@]}"; do
-        kill -9 "$pid" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# wait_for <seconds> <command...>: polls every 0.2 s.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 5))
-    while [ "$tries" -gt 0 ]; do
-        if "$@" >/dev/null 2>&1; then
-            return 0
-        fi
-        sleep 0.2
-        tries=$((tries - 1))
-    done
-    return 1
-}
 
 traced() {
     grep -q -- "$1" "$TILTORA_TRACE"
-}
-
-is_gone() {
-    ! kill -0 "$1" 2>/dev/null
 }
 
 # Repeats an action (each bounded) until the trace shows what it should: an input sent

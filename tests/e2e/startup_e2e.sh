@@ -14,100 +14,16 @@
 # xvfb-run, Xvfb or xdotool.
 set -euo pipefail
 
-if [ "${1:-}" = "--inside" ]; then
-    inside=1
-    shift
-else
-    inside=0
-fi
-game=$(readlink -f "$1")
-gamedir=$(dirname "$game")
-
-if [ "$inside" = 0 ]; then
-    for tool in xvfb-run Xvfb xdotool; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "SKIP: $tool is not installed"
-            exit 77
-        fi
-    done
-    if [ ! -f "$gamedir/Tiltora.dat" ]; then
-        echo "FAIL: $gamedir/Tiltora.dat is missing (build the gamedata target)"
-        exit 1
-    fi
-    work=$(mktemp -d "${TMPDIR:-/tmp}/tiltora_e2e.XXXXXX")
-    export TILTORA_E2E_WORK="$work"
-    status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$game" || status=$?
-    if [ "$status" -ne 0 ]; then
-        for trace in "$work"/trace*.txt; do
-            [ -f "$trace" ] || continue
-            echo "--- $(basename "$trace") ---"
-            cat "$trace"
-        done
-    fi
-    rm -rf "$work"
-    exit "$status"
-fi
+E2E_SCRIPT=$(readlink -f "$0")
+E2E_ARGS=("$@")
+# shellcheck source=tests/e2e/e2elib.sh
+source "$(dirname "$E2E_SCRIPT")/e2elib.sh"
+e2e_outside e2e xvfb-run Xvfb xdotool
 
 # --- Inside the X server ------------------------------------------------------------------
-work="$TILTORA_E2E_WORK"
-mkdir -p "$work/data" "$work/config" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work"
-export XDG_DATA_HOME="$work/data"
-export XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/run"
-export SDL_AUDIODRIVER=dummy
 settings="$XDG_DATA_HOME/Dremvo Interactive/Tiltora to Win/Tiltora.cfg"
 cd "$gamedir"
 
-started=()
-cleanup() {
-    for pid in "${started[@]}"; do
-        kill -9 "$pid" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# wait_for <seconds> <command...>: polls every 0.1 s until the command succeeds.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    while [ "$tries" -gt 0 ]; do
-        if "$@" >/dev/null 2>&1; then
-            return 0
-        fi
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    return 1
-}
-
-is_gone() {
-    ! kill -0 "$1" 2>/dev/null
-}
-
-# trace_has <file> <fixed text>
-trace_has() {
-    grep -qF -- "$2" "$1" 2>/dev/null
-}
-
-# The game's last word on the focus is that it has it.
-has_focus() {
-    [ "$(grep -F -e 'App_Resume:' -e 'App_Pause:' "$1" 2>/dev/null | tail -n 1 | cut -d: -f1)" = "App_Resume" ]
-}
-
-# map_window <name pattern> <display>: the id of the first visible window of that name,
-# waiting until one is mapped.
-map_window() {
-    DISPLAY="$2" timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
-}
 
 # focus_window <window> <display>: gives the window the keyboard focus and waits until
 # the X server reports it there. A bare Xvfb has no window manager to ask for the
