@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,12 +34,39 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 // What the platform layer alone may include: SDL, OpenGL and the POSIX interfaces.
 bool IsPlatformOnlyHeader(const std::string& header) {
-    static const std::regex kPlatformOnly(
-        "(SDL[^/]*\\.h|SDL2/.*|epoxy/.*|GL/.*|sys/.*|netinet/.*|arpa/.*|unistd\\.h|fcntl\\.h|"
-        "dirent\\.h|dlfcn\\.h|pthread\\.h|signal\\.h|netdb\\.h|poll\\.h|termios\\.h|"
-        "ucontext\\.h|link\\.h|spawn\\.h|pwd\\.h|strings\\.h|sched\\.h|semaphore\\.h|"
-        "libgen\\.h|glob\\.h|fnmatch\\.h)");
-    return std::regex_match(header, kPlatformOnly);
+    static const char* const kFolders[] = {"SDL2/", "epoxy/", "GL/", "sys/", "netinet/", "arpa/"};
+    static const char* const kHeaders[] = {
+        "unistd.h", "fcntl.h",     "dirent.h",   "dlfcn.h", "pthread.h", "signal.h", "netdb.h",
+        "poll.h",   "termios.h",   "ucontext.h", "link.h",  "spawn.h",   "pwd.h",    "strings.h",
+        "sched.h",  "semaphore.h", "libgen.h",   "glob.h",  "fnmatch.h"};
+    for (const char* folder : kFolders)
+        if (StartsWith(header, folder))
+            return true;
+    for (const char* name : kHeaders)
+        if (header == name)
+            return true;
+    // SDL.h, SDL_ttf.h and the other SDL headers.
+    return StartsWith(header, "SDL") && header.find('/') == std::string::npos;
+}
+
+// The header an include line names, and whether it is quoted; false for any other line.
+bool ParseInclude(const std::string& line, std::string* header, bool* quoted) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return false;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+        return false;
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || (line[at] != '"' && line[at] != '<'))
+        return false;
+    const char close = line[at] == '"' ? '"' : '>';
+    const size_t end = line.find(close, at + 1);
+    if (end == std::string::npos)
+        return false;
+    *quoted = close == '"';
+    *header = line.substr(at + 1, end - at - 1);
+    return true;
 }
 
 // Why `from` (a source path below the root) may not include `header` ("" when it may).
@@ -86,7 +112,6 @@ std::ostream& operator<<(std::ostream& out, const SViolation& v) {
 
 // Every include of every source below root's product folders that breaks the order.
 std::vector<SViolation> LayeringViolations(const fs::path& root) {
-    static const std::regex kInclude("^\\s*#\\s*include\\s*([\"<])([^\">]+)[\">]");
     std::vector<std::string> folders(std::begin(kOrder), std::end(kOrder));
     folders.push_back("resources");
     std::map<std::string, std::vector<SViolation>> byFile; // sorted by path
@@ -101,12 +126,13 @@ std::vector<SViolation> LayeringViolations(const fs::path& root) {
             std::ifstream in(item.path());
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
-                std::smatch match;
-                if (!std::regex_search(line, match, kInclude))
+                std::string header;
+                bool quoted = false;
+                if (!ParseInclude(line, &header, &quoted))
                     continue;
-                const std::string reason = Refusal(from, match[2], match[1] == "\"");
+                const std::string reason = Refusal(from, header, quoted);
                 if (!reason.empty())
-                    byFile[from].push_back({from + ":" + std::to_string(number), match[2], reason});
+                    byFile[from].push_back({from + ":" + std::to_string(number), header, reason});
             }
         }
     }

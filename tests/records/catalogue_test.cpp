@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <set>
 
 using namespace recordstest;
@@ -294,7 +293,21 @@ TEST_F(RecordsTest, BuiltGameFolderHoldsEveryShippedLevel) {
     if (!std::filesystem::is_directory(game / "Levels"))
         GTEST_SKIP() << "the game folder is not built";
     std::map<std::string, uint32_t> shipped; // game path -> UID of the text
-    const std::regex uidLine(R"(^levelUID \{([0-9A-Fa-f]{8})\})", std::regex::multiline);
+    // The UID of a text: the eight hex digits of its line "levelUID {xxxxxxxx}".
+    auto uidOf = [](const std::string& text, uint32_t* uid) {
+        const std::string key = "levelUID {";
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            if ((at != 0 && text[at - 1] != '\n') || text.size() < at + key.size() + 9)
+                continue;
+            const std::string digits = text.substr(at + key.size(), 8);
+            if (text[at + key.size() + 8] != '}' ||
+                digits.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+                continue;
+            *uid = static_cast<uint32_t>(std::stoul(digits, nullptr, 16));
+            return true;
+        }
+        return false;
+    };
     const std::filesystem::path source = std::filesystem::path(TILTORA_SOURCE_DIR) / "data/levels";
     for (const auto& file : std::filesystem::recursive_directory_iterator(source)) {
         if (file.path().extension() != ".lev")
@@ -302,11 +315,11 @@ TEST_F(RecordsTest, BuiltGameFolderHoldsEveryShippedLevel) {
         std::ifstream in(file.path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(text, match, uidLine)) << file.path();
+        uint32_t uid = 0;
+        ASSERT_TRUE(uidOf(text, &uid)) << file.path();
         std::string relative = std::filesystem::relative(file.path(), source).generic_string();
         std::replace(relative.begin(), relative.end(), '/', '\\');
-        shipped["Levels\\" + relative] = static_cast<uint32_t>(std::stoul(match[1], nullptr, 16));
+        shipped["Levels\\" + relative] = uid;
     }
     std::filesystem::current_path(game);
     LoadLevelList();
