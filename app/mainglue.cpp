@@ -7,6 +7,10 @@
 #include "core/options.h"
 #include "core/trace.h"
 #include "core/vfs.h"
+#include "editor/editorwindows.h"
+#include "frontend/intro.h"
+#include "frontend/menustate.h"
+#include "gamescreen/gamerender.h"
 #include "gamescreen/gameresources.h"
 #include "graphics/deviceresource.h"
 #include "graphics/font.h"
@@ -21,17 +25,13 @@
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
-#include "sync/reportupload.h"
-#include "world/gameflow.h"
-#include "world/simevents.h"
-#include "gamescreen/gamerender.h"
 #include "records/catalogue.h"
 #include "records/players.h"
 #include "records/syncbook.h"
 #include "records/updatelist.h"
-#include "gamescreen/gameresources.h"
-#include "gamescreen/gamerender.h"
-#include "frontend/intro.h"
+#include "sync/reportupload.h"
+#include "world/gameflow.h"
+#include "world/simevents.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -124,6 +124,9 @@ void Main_RegisterHooks() {
 
     // The editor's view of outlines as screen bands while A is held.
     Primitives_SetKeyQuery([](int scanCode) { return gInput.IsKeyDown(scanCode); });
+    // The editor's windows, its mouse capture and message box; its Exit leads to the menu.
+    EditorWindows_Register();
+    Editor_SetExitState(&gsMenu);
 
     // The simulation's sounds and its view of the input object.
     Sound_SetImpactHook(ImpactSounds_Play);

@@ -10,12 +10,13 @@
 #include "core/clock.h"
 #include "core/gamestate.h"
 #include "core/trace.h"
-#include "frontend/intro.h"
 #include "editor/leveleditor.h"
+#include "frontend/intro.h"
 #include "gamescreen/gameresources.h"
 #include "graphics/font.h"
 #include "graphics/linebatch.h"
 #include "graphics/sharedbuffers.h"
+#include "gui/skin.h"
 #include "inputaudio/guisounds.h"
 
 #include <cstdlib>
@@ -99,6 +100,7 @@ static void LoadSharedResources() {
     LineBatch_LoadTexture();
     GameTextures_Load(nullptr);
     GuiSounds_Load();
+    Gui_LoadSkin();
 }
 
 void App_RequestFirstState() {

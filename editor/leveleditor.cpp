@@ -235,6 +235,14 @@ void Editor_SetExitState(CGameState* state) {
     gExitState = state;
 }
 
+CGameState* Editor_ExitState() {
+    return gExitState;
+}
+
+const SEditorWindowHooks& Editor_GetWindowHooks() {
+    return gWindows;
+}
+
 void Editor_Exit() {
     FadeToState(gExitState);
 }
