@@ -221,6 +221,7 @@ void CEditorCursorWnd::OnCreate() {
     CreateChild(cursorLabel, this, 0, 0, 50, 20, kLabelStyle, "Cursor:");
     CreateChild(valueLabel, this, 55, 0, ClientWidth(), 20, kSunkenCentred, nullptr);
     CreateChild(snapButton, this, 0, 20, 70, 40, WS_GUI_TOGGLE | kPushStyle, "Snap");
+    snapButton.checked = snap ? 1 : 0;
     CreateChild(snapLabel, this, 0, 40, 60, 60, kLabelStyle, "Snap:");
     CreateChild(snapStepEdit, this, 60, 40, 140, 60, kSunkenCentred, nullptr);
     snapStepEdit.min = 0.01f;
