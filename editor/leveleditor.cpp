@@ -216,6 +216,8 @@ void Editor_SetState(int state) {
             gBackground->InvalidateDeviceObjects();
         Editor_ReleaseRenderBuffers();
     }
+    if (state == EDITOR_PLAYTESTING || editorState == EDITOR_PLAYTESTING)
+        DebugTrace("editor: %s\n", state == EDITOR_PLAYTESTING ? "test play" : "editing");
     editorState = state;
     World_Reset();
     if (state == EDITOR_PLAYTESTING) {
