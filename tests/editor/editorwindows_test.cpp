@@ -7,6 +7,7 @@
 #include "editor/objectpanels.h"
 #include "graphics/matstack.h"
 #include "tests/gui/guitestfixture.h"
+#include "tests/support/testsupport.h"
 
 #include <cmath>
 #include <cstring>
@@ -360,6 +361,24 @@ TEST_F(EditorWindowsTest, PanelFieldsFollowADrag) {
     Editor_ShowObjectPanel(gEditorObjectWnd);
     EXPECT_STREQ(panel->pos.x.text, "2.000");
     captureMode = CAPTURE_NONE;
+}
+
+TEST_F(EditorWindowsTest, AFailedSaveShowsTheMessageBox) {
+    testsupport::ScratchDir dir("editor_save", testsupport::ScratchDir::kFixedName);
+    testsupport::WriteFileBytes(dir.File("blocked"), {1}); // a file where the folder goes
+    editortest::LoadLevel("ball 1 1 0.3\n");
+    Editor_SetMessageCall(Editor_ShowMessageBox);
+    char previous[EDITOR_PATH_LENGTH];
+    std::strcpy(previous, gEditorPath);
+    std::strcpy(gEditorPath, "scratch_editor_save/blocked/editor.lev");
+    Click(gEditorToolbar->Button("Save"));
+    std::strcpy(gEditorPath, previous);
+    Editor_SetMessageCall(nullptr);
+    ASSERT_TRUE(gEditorMessageBox.created);
+    EXPECT_STREQ(gEditorMessageBox.text, "Not saved");
+    EXPECT_NE(std::strstr(gEditorMessageBox.textLabel.message, "could not be written"), nullptr);
+    Click(&gEditorMessageBox.okButton);
+    EXPECT_FALSE(gEditorMessageBox.created);
 }
 
 TEST_F(EditorWindowsTest, ThePlayButtonSwitchesBetweenEditingAndTheTestPlay) {
