@@ -363,6 +363,32 @@ TEST_F(EditorWindowsTest, PanelFieldsFollowADrag) {
     captureMode = CAPTURE_NONE;
 }
 
+TEST_F(EditorWindowsTest, ALoadedLevelReplacesTheObjectsWithAFreshHistory) {
+    testsupport::ScratchDir dir("editor_load", testsupport::ScratchDir::kFixedName);
+    const std::string text = "ball 2 2 0.4\nball -2 2 0.4\nfinish 0 0 1 2\n";
+    testsupport::WriteFileBytes(dir.File("two.lev"),
+                                std::vector<uint8_t>(text.begin(), text.end()));
+    editortest::LoadLevel("ball 0 0 0.3\n");
+    Undo_Reset();
+    Select(gBalls[0]);
+    ASSERT_NE(Panel(), nullptr);
+    char previous[EDITOR_PATH_LENGTH];
+    std::strcpy(previous, gEditorPath);
+    CGuiFileDialog& dialog = gEditorLevelWnd->loadDialog;
+    std::snprintf(dialog.result, sizeof(dialog.result), "%s", "scratch_editor_load/two.lev");
+    gEditorLevelWnd->SendMessage(GM_DIALOG_OK, reinterpret_cast<uintptr_t>(&dialog), 0);
+    EXPECT_STREQ(gEditorPath, "scratch_editor_load/two.lev");
+    EXPECT_EQ(gBalls.count, 2u);
+    EXPECT_EQ(gFinishes.count, 1u);
+    // Two snapshots: the objects before the load (one Undo brings them back) and after.
+    EXPECT_EQ(gUndoStack.count, 2u);
+    EXPECT_EQ(gUndoPos, 1);
+    EXPECT_EQ(captureWnd, nullptr);
+    EditFrame();
+    EXPECT_EQ(Panel(), nullptr); // the selected ball is gone, and its panel with it
+    std::strcpy(gEditorPath, previous);
+}
+
 TEST_F(EditorWindowsTest, AFailedSaveShowsTheMessageBox) {
     testsupport::ScratchDir dir("editor_save", testsupport::ScratchDir::kFixedName);
     testsupport::WriteFileBytes(dir.File("blocked"), {1}); // a file where the folder goes
