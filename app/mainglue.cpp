@@ -32,6 +32,8 @@
 #include "gamescreen/gameresources.h"
 #include "gamescreen/gamerender.h"
 #include "frontend/intro.h"
+#include "frontend/menustate.h"
+#include "editor/editorwindows.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -124,6 +126,9 @@ void Main_RegisterHooks() {
 
     // The editor's view of outlines as screen bands while A is held.
     Primitives_SetKeyQuery([](int scanCode) { return gInput.IsKeyDown(scanCode); });
+    // The editor's windows, its mouse capture and message box; its Exit leads to the menu.
+    EditorWindows_Register();
+    Editor_SetExitState(&gsMenu);
 
     // The simulation's sounds and its view of the input object.
     Sound_SetImpactHook(ImpactSounds_Play);

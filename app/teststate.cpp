@@ -16,6 +16,7 @@
 #include "graphics/font.h"
 #include "graphics/linebatch.h"
 #include "graphics/sharedbuffers.h"
+#include "gui/skin.h"
 #include "inputaudio/guisounds.h"
 
 #include <cstdlib>
@@ -99,6 +100,7 @@ static void LoadSharedResources() {
     LineBatch_LoadTexture();
     GameTextures_Load(nullptr);
     GuiSounds_Load();
+    Gui_LoadSkin();
 }
 
 void App_RequestFirstState() {

@@ -16,6 +16,7 @@
 #include "gamescreen/scene.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
+#include "gui/wndmgr.h"
 #include "inputaudio/input.h"
 #include "world/editorsnap.h"
 #include "world/gameflow.h"
@@ -88,10 +89,13 @@ void PrintOverlay() {
     gDebugFont.SetColor(0xFFFFFFFFu);
     gDebugFont.PrintAt(0.0f, 0.0f,
                        "editorMode = %s\nundo(%i/%i)\ncursor = %.2f, %.2f\ncursor = %i, %i\n"
-                       "snap = %i\ncaptureMode = %i\ncurrentObject = %p\n",
+                       "snap = %i\ncaptureMode = %i\nhoverWnd = %p\ncaptureWnd = %p\n"
+                       "keyFocusWnd = %p\ncurrentObject = %p\n",
                        kEditorModeNames[editorMode], gUndoPos, static_cast<int>(gUndoStack.count),
                        static_cast<double>(gCursorSnapped.x), static_cast<double>(gCursorSnapped.y),
                        gInput.pointerX, gInput.pointerY, snap, captureMode,
+                       static_cast<const void*>(hoverWnd), static_cast<const void*>(captureWnd),
+                       static_cast<const void*>(keyFocusWnd),
                        static_cast<const void*>(gCurrentObject));
     Editor_DumpObject(gCurrentObject);
 }
@@ -216,6 +220,8 @@ void Editor_SetState(int state) {
             gBackground->InvalidateDeviceObjects();
         Editor_ReleaseRenderBuffers();
     }
+    if (state == EDITOR_PLAYTESTING || editorState == EDITOR_PLAYTESTING)
+        DebugTrace("editor: %s\n", state == EDITOR_PLAYTESTING ? "test play" : "editing");
     editorState = state;
     World_Reset();
     if (state == EDITOR_PLAYTESTING) {
@@ -233,6 +239,14 @@ void Editor_SetWindowHooks(const SEditorWindowHooks& hooks) {
 
 void Editor_SetExitState(CGameState* state) {
     gExitState = state;
+}
+
+CGameState* Editor_ExitState() {
+    return gExitState;
+}
+
+const SEditorWindowHooks& Editor_GetWindowHooks() {
+    return gWindows;
 }
 
 void Editor_Exit() {

@@ -32,7 +32,10 @@ void Editor_SetState(int state);
 // Where the editor's Exit fades to; no state (the end of the run) until the menus
 // register theirs.
 void Editor_SetExitState(CGameState* state);
+CGameState* Editor_ExitState();
 void Editor_Exit();
+// What is installed, for the check that every seam is filled.
+const SEditorWindowHooks& Editor_GetWindowHooks();
 
 // The debug overlay's lines about one object (kind and fields) at (0, 200).
 void Editor_DumpObject(CLevelObject* object);

@@ -6,6 +6,7 @@
 #include "core/gamestate.h"
 #include "core/report.h"
 #include "core/settingsfile.h"
+#include "editor/leveleditor.h"
 #include "gamescreen/gamerender.h"
 #include "graphics/matstack.h"
 #include "graphics/primitives.h"
@@ -61,6 +62,8 @@ std::vector<SSlot> AllSlots() {
         {"Hud.isTutorialReplay", hud.isTutorialReplay != nullptr},
         {"Hud.hudPanelLeft", hud.hudPanelLeft != nullptr},
         {"Hud.hudPanelRight", hud.hudPanelRight != nullptr},
+        {"Editor.windows", Editor_GetWindowHooks().create != nullptr},
+        {"Editor.exitState", Editor_ExitState() != nullptr},
     };
 }
 

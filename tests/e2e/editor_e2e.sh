@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end: the level editor of the real program under Xvfb, entered through the
 # start-up test seam (TILTORA_TEST_STATE=editor). A ball, a wall and a finish are placed
-# with the mouse and the tool keys, F2 saves the level, F3 reads it back and F2 saves it
-# again: both files hold the three objects and are the same text.
+# with the mouse and the tool keys, the play button starts a test play and leads back,
+# F2 saves the level, F3 reads it back and F2 saves it again: both files hold the three
+# objects and are the same text.
 # The game runs in a scratch folder that links to the built game's pack and levels, so
 # the saved level never lands in the build. Usage: editor_e2e.sh <path of
 # build/game/tiltora>. Exits 77 (skipped) without xvfb-run or xdotool. Every wait is
@@ -92,6 +93,21 @@ place 1 "NEW BALL" -3 -3 -2.5 -3 1 # a ball of radius 0.5
 place 2 "NEW LINE" -4 2 4 2 2      # a thin wall across the board
 place 8 "NEW FINISH" 3 -3 4 -3 3   # a finish of radius 1
 tool space MODIFY
+
+# The play button at the bottom left: a test play of the placed objects, and back. The
+# button acts on the press, which a window without the pointer over it would not see.
+click_pixel() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.15
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.15
+}
+click_pixel 50 575
+wait_for 10 traced "editor: test play" 1 || fail "the play button did not start a test play"
+click_pixel 50 575
+wait_for 10 traced "editor: editing" 1 || fail "the play button did not lead back to editing"
 
 press F2
 wait_for 10 traced "editor: saved" 1 || fail "F2 did not save"

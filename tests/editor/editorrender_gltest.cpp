@@ -5,7 +5,10 @@
 #include "tests/gamescreen/renderharness.h"
 
 #include "editor/editor.h"
+#include "editor/editorwindows.h"
+#include "graphics/font.h"
 #include "graphics/primitives.h"
+#include "gui/wndmgr.h"
 #include "tests/support/pngwriter.h"
 #include "world/gameflow.h"
 
@@ -144,6 +147,46 @@ TEST_F(EditorRenderGlTest, OutlinesHandlesAndCrossHair) {
             changed += At(frame, p) != At(without, p) ? 1 : 0;
         }
     EXPECT_GT(changed, 40);
+}
+
+// The windows over the edit view, their texts in the debug font (which the editor loads:
+// in the default font every text would be invisible).
+TEST_F(EditorRenderGlTest, TheWindowsShowTheirTexts) {
+    WndMgr_Init();
+    gDebugFont.Load("Tmap/_fontSmall.fnt");
+    editorState = EDITOR_EDITING;
+    Editor_CreateWindows();
+    auto draw = [this] {
+        Editor_LayoutWindows();
+        Editor_SetCamera(-1.0f);
+        Editor_UpdateCamera();
+        harness.device->BeginScene();
+        Editor_RenderTable(SEditorInput{});
+        WndMgr_DrawAll();
+        harness.device->EndScene();
+        return harness.ReadBack();
+    };
+    const Frame withText = draw();
+    Save("edit_windows", withText);
+    CGuiButton* load = gEditorToolbar->Button("Load");
+    const SGuiRect box = load->absRect;
+    load->SetText("");
+    const Frame blank = draw();
+    int changed = 0;
+    for (int y = box.top + 2; y < box.bottom - 2; ++y)
+        for (int x = box.left + 2; x < box.right - 2; ++x) {
+            const Vec3 p = {static_cast<float>(x), static_cast<float>(y), 0.0f};
+            changed += At(withText, p) != At(blank, p) ? 1 : 0;
+        }
+    EXPECT_GT(changed, 20) << "the button's text left no pixels";
+    // The window frame stands over the table: the toolbar differs from the clear colour.
+    const uint32_t frame = At(withText, Vec3{50.0f, 200.0f, 0.0f});
+    const uint32_t clear = At(withText, Vec3{300.0f, 20.0f, 0.0f});
+    EXPECT_NE(frame, clear);
+    Editor_DestroyWindows();
+    editorState = EDITOR_STARTING;
+    gDebugFont.Release();
+    WndMgr_Shutdown();
 }
 
 // The test play shows the level as the game shows it, from the objects as edited.

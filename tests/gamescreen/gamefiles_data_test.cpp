@@ -44,6 +44,7 @@ const std::map<std::string, std::string> kNotData = {
                  "path without its extension"},
     {"\\date.txt", "the date file inside a downloaded level pack (the update list compares "
                    "it); no shipped pack has one"},
+    {"*.jpg;*.tga;*.bmp", "the level editor's picture pickers' file filter"},
 };
 
 // Numbered names: the numbers the game fills in.
