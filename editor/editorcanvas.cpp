@@ -68,26 +68,6 @@ void Editor_DrawScaleIcon(Vec3 point, float angle) {
     DrawIcon(gIconScale, gIconScaleShadow, point, angle);
 }
 
-int CEditorCanvas::ArcSegments(float r, float a) {
-    return ArcSegmentCount(r, a);
-}
-
-void CEditorCanvas::BeginOutline() {
-    LineBatch_Begin();
-}
-
-void CEditorCanvas::OutlinePoint(float x, float y, float z, uint32_t colour) {
-    LineBatch_Add(x, y, z, colour);
-}
-
-void CEditorCanvas::EndOutline(int closed) {
-    LineBatch_Flush(closed);
-}
-
-void CEditorCanvas::Line(Vec3 p1, Vec3 p2, uint32_t colour1, uint32_t colour2) {
-    DrawWorldLine(p1, p2, colour1, colour2);
-}
-
 void CEditorCanvas::Handle(const CHandle& handle) {
     const uint32_t colour = handle.selected ? kSelectedHandle : kHandle;
     Sprite_SetColors(colour, 0xFF000000u);

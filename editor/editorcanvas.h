@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/vec3.h"
-#include "world/objectcanvas.h"
+#include "gamescreen/outlinecanvas.h"
 
 class Texture;
 
@@ -22,15 +22,11 @@ void Editor_ReleaseIcons();
 void Editor_DrawMoveIcon(Vec3 point);
 void Editor_DrawScaleIcon(Vec3 point, float angle);
 
-// The canvas of the edit view. The editor installs it for its edit frame only, so the
-// game screen (the play-test too) draws the level as the game does.
-class CEditorCanvas : public CObjectCanvas {
+// The canvas of the edit view: the game screen's outlines plus the handles with their
+// icons and labels. The editor installs it for its edit frame only, so the game screen
+// (the play-test too) draws the level as the game does.
+class CEditorCanvas : public COutlineCanvas {
 public:
-    int ArcSegments(float r, float a) override;
-    void BeginOutline() override;
-    void OutlinePoint(float x, float y, float z, uint32_t colour) override;
-    void EndOutline(int closed) override;
-    void Line(Vec3 p1, Vec3 p2, uint32_t colour1, uint32_t colour2) override;
     void Handle(const CHandle& handle) override;
 };
 CObjectCanvas* Editor_Canvas();

@@ -1,6 +1,8 @@
 // One frame of the game screen and its passes.
 #include "gamescreen/gamerender.h"
 
+#include "gamescreen/outlinecanvas.h"
+
 #include "core/appstate.h"
 #include "core/d3dapp.h"
 #include "core/helpers.h"
@@ -232,10 +234,15 @@ void Game_DrawBallShadow(float x, float y, float z, float radius) {
 }
 
 void Game_DrawWallOutlines() {
+    // The editor's canvas while it draws its edit view, the game screen's own otherwise.
+    CObjectCanvas* installed = LevelObjects_Canvas();
+    if (!installed)
+        LevelObjects_SetCanvas(GameScreen_OutlineCanvas());
     SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     for (CWall* wall : gWalls)
         wall->DrawOutline(0x5FFFFFFF, gWallHeight);
     SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    LevelObjects_SetCanvas(installed);
 }
 
 void Game_DrawObjects() {

@@ -142,7 +142,8 @@ TEST_F(GameRenderTest, ACrowdedLevelDrawsEveryBall) {
     level += "mushroom 4 4 0.3\n";
     Load(level.c_str());
     const std::vector<std::string> calls = RenderFrame();
-    EXPECT_EQ(Count(calls, "DrawPrimitiveUP("), 200) << "one billboard per ball";
+    // One billboard per ball, and one outline band per wall (the four border walls).
+    EXPECT_EQ(Count(calls, "DrawPrimitiveUP("), 200 + static_cast<int>(gWalls.count));
     EXPECT_EQ(Count(calls, SetTextureLine(gSpringTexture)), 2);
 }
 
