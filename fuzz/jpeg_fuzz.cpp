@@ -1,10 +1,11 @@
-// Fuzzes the JPEG decoder with whole files: whatever the bytes, decoding ends in an
-// image or an error code without touching memory outside its buffers.
+// Fuzzes the JPEG reader the game's textures use (Bitmap::LoadJPG's path, through the
+// decoder and the one row loop): whatever the bytes, decoding ends in an image or an
+// error code without touching memory outside its buffers (see fuzz/bitmapfuzz.h).
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/bitmapfuzz.h"
 #include "graphics/jpegdecoder.h"
-#include "graphics/jpegimage.h"
 #include "graphics/jpegstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,12 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         probe.Close();
     }
-    // The image reader drives the decoder line by line and writes the pixel rows.
-    CJpegMemoryStream stream(data, size);
-    JpegImage image;
-    int error = 0;
-    if (Jpeg_LoadImage(&stream, &image, &error) == S_OK &&
-        image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3 + 4)
-        __builtin_trap();
+    Fuzz_ReadBitmap(data, size, [](Bitmap& bitmap, const uint8_t* bytes, size_t length) {
+        if (bitmap.LoadJPGFromBytes(bytes, length) == S_OK &&
+            (bitmap.format != D3DFMT_R8G8B8 || bitmap.width == 0 || bitmap.height == 0))
+            __builtin_trap();
+    });
     return 0;
 }

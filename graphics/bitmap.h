@@ -16,6 +16,7 @@
 #include "graphics/pixelformat.h"
 #include "platform/win32.h"
 
+class CJpegStream;
 class ImageReader;
 
 class Bitmap : public CDeviceResource {
@@ -65,6 +66,7 @@ public:
     HRESULT LoadPS2TFromBytes(const uint8_t* data, size_t size);
     // Copies the bytes: a DDS bitmap keeps the whole file image.
     HRESULT LoadDDSFromBytes(const uint8_t* data, size_t size);
+    HRESULT LoadJPGFromBytes(const uint8_t* data, size_t size);
 
     // Uncompressed true-colour TGA bytes only (image type 2).
     HRESULT LoadTGAFromMemory(const uint8_t* data, uint32_t size);
@@ -94,6 +96,7 @@ private:
     // Frees pixels and palette without touching the device state: the readers start from
     // an empty bitmap inside a creation.
     void FreePixels();
+    HRESULT LoadJPGFromStream(CJpegStream* stream);
     HRESULT ReadTrueColourTGA(ImageReader& reader, uint32_t imageType, uint32_t depth,
                               uint32_t descriptor, uint32_t imageWidth, uint32_t imageHeight);
     void SetFormat(D3DFORMAT newFormat);

@@ -47,6 +47,7 @@ void CJpegDecoder::SetUpFrame() {
         blocksPerMcu_ = h * v + 2;
         components_[0].blocksAcross = h;
         components_[0].blocksDown = v;
+        rgbFrame_ = FrameIsRgb();
         for (int c = 1; c < 3; ++c)
             components_[c].blocksAcross = components_[c].blocksDown = 1;
     } else {
@@ -193,6 +194,10 @@ void CJpegDecoder::TransformMcuRow() {
 // One colour line from sample row sampleRow of the MCU row. Chroma samples are repeated
 // over the luma samples they cover.
 void CJpegDecoder::ConvertColourLine(int sampleRow, uint8_t* out) {
+    if (rgbFrame_) {
+        CopyRgbLine(sampleRow, out);
+        return;
+    }
     const Component& luma = components_[0];
     const Component& blue = components_[1];
     const Component& red = components_[2];
