@@ -92,7 +92,7 @@ void CJpegDecoder::SkipSegment() {
 
 // APP0 may say "JFIF" and APP14 "Adobe" with a colour transform; both decide how a
 // three-component frame is converted. Only the first bytes are looked at, the rest is
-// skipped. The lengths are those below which the reference decoder ignores the segment.
+// skipped. Shorter segments are ignored, as libjpeg ignores them.
 void CJpegDecoder::ReadApplicationSegment(int marker) {
     const int kJfifBytes = 14;
     const int kAdobeBytes = 12;
