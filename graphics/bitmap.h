@@ -60,7 +60,8 @@ public:
     HRESULT LoadJPG(const char* path);
     HRESULT LoadPS2T(const char* path);
 
-    // The readers over bytes in memory (the file readers read the whole file first).
+    // The readers over bytes in memory (the file readers read the whole file first; the
+    // JPEG reader streams the file through the same decoder).
     HRESULT LoadTGAFromBytes(const uint8_t* data, size_t size);
     HRESULT LoadBMPFromBytes(const uint8_t* data, size_t size);
     HRESULT LoadPS2TFromBytes(const uint8_t* data, size_t size);
