@@ -14,11 +14,16 @@ namespace {
 // Enough to pass the end of a short stream more than once, so the looping runs.
 constexpr uint32_t kBytesToRead = 3 * 16384;
 
+// Every request is filled whole. Only a source that stopped for good (a pass that gave
+// no samples, or a restart whose headers failed: that request ended in silence) answers
+// later requests with 0, which the sound's reader meets with a reset.
 void ReadSome(COggSource& source, uint32_t piece) {
     // An exact-size buffer, so that a write past the request shows under ASan.
     std::vector<uint8_t> buffer(piece);
     for (uint32_t total = 0; total < kBytesToRead; total += piece) {
-        if (source.Read(buffer.data(), piece) != piece)
+        const bool live = source.opened != 0;
+        const uint32_t got = source.Read(buffer.data(), piece);
+        if (live ? got != piece : got != 0)
             std::abort();
     }
 }

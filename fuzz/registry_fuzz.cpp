@@ -45,11 +45,12 @@ Answer Query(HKEY key, const char* name) {
         std::abort();
     answer.data.assign(buffer.begin(), buffer.begin() + size);
     if (size > 0) {
-        std::vector<uint8_t> shortBuffer(size - 1, kUntouched);
+        // Told one byte less than the value needs (the buffer itself is never null).
+        std::vector<uint8_t> shortBuffer(size, kUntouched);
         DWORD shortSize = size - 1;
         if (RegQueryValueExA(key, name, nullptr, &type, shortBuffer.data(), &shortSize) !=
                 ERROR_MORE_DATA ||
-            shortSize != size)
+            shortSize != size || shortBuffer[size - 1] != kUntouched)
             std::abort();
     }
     return answer;
