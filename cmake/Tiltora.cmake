@@ -6,9 +6,12 @@ if(TILTORA_SANITIZE)
 endif()
 
 # A libFuzzer build instruments every library for coverage, not only the fuzz targets,
-# so the fuzzer can see which branches of the parsers an input reaches.
+# so the fuzzer can see which branches of the parsers an input reaches. Undefined
+# behaviour ends the run like a crash: a report that carried on would be a finding
+# nobody sees (the run exits 0 and keeps no crash file).
 if(TILTORA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -149,13 +149,22 @@ void CFileFind::Start(const char* searchPattern, int flags) {
     }
 }
 
-int CFileFind::Next(char* buffer) {
-    if (readIndex < 0 || static_cast<uint32_t>(readIndex) >= results.count)
+int CFileFind::Next(char* buffer, size_t bufferSize) {
+    if (readIndex < 0)
         return 0;
-    if (buffer)
-        std::strcpy(buffer, results[static_cast<uint32_t>(readIndex)].name);
-    ++readIndex;
-    return 1;
+    while (static_cast<uint32_t>(readIndex) < results.count) {
+        const char* name = results[static_cast<uint32_t>(readIndex)].name;
+        ++readIndex;
+        if (!buffer)
+            return 1;
+        const size_t length = strnlen(name, PACK_NAME_LENGTH - 1);
+        if (length < bufferSize) {
+            std::memcpy(buffer, name, length);
+            buffer[length] = 0;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 PackEntry* CFileFind::GetCurrent() {

@@ -218,9 +218,10 @@ public:
     // flags: FILEFIND_DISK and/or FILEFIND_PACKS. Folders of the pattern are matched
     // case-sensitively against pack entries. A pattern that does not fit gives no results.
     void Start(const char* searchPattern, int flags);
-    // Copies the next result's name (folder part included; at most PACK_NAME_LENGTH
-    // bytes with the NUL) and returns 1; 0 when the list is exhausted.
-    int Next(char* buffer);
+    // Copies the next result's name (folder part included) into the buffer of
+    // bufferSize bytes and returns 1; 0 when the list is exhausted. A name that does not
+    // fit is passed over rather than cut, which could name another file.
+    int Next(char* buffer, size_t bufferSize);
     // About the result Next returned last (0 / NULL before the first).
     int IsDirectory();
     PackEntry* GetCurrent();

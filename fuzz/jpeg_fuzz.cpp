@@ -1,11 +1,13 @@
-// Fuzzes the JPEG decoder with whole files: whatever the bytes, decoding ends in an
-// image or an error code without touching memory outside its buffers, and the SSE2 code
-// gives exactly what the plain code gives.
+// Fuzzes the JPEG reader the game's textures use (Bitmap::LoadJPG's path, through the
+// decoder and the one row loop): whatever the bytes, decoding ends in an image or an
+// error code without touching memory outside its buffers (see fuzz/bitmapfuzz.h), and the
+// SSE2 code gives exactly what the plain code gives.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "fuzz/bitmapfuzz.h"
 #include "graphics/jpegdecoder.h"
-#include "graphics/jpegimage.h"
 #include "graphics/jpegstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,22 +21,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         probe.Close();
     }
-    // The image reader drives the decoder line by line and writes the pixel rows.
     const bool simdBefore = CJpegDecoder::SimdEnabled();
-    JpegImage images[2];
-    int errors[2] = {};
-    HRESULT results[2] = {};
-    for (int plain = 0; plain < 2; ++plain) {
-        CJpegDecoder::SetSimdEnabled(plain == 0 && simdBefore);
-        CJpegMemoryStream stream(data, size);
-        results[plain] = Jpeg_LoadImage(&stream, &images[plain], &errors[plain]);
-        if (results[plain] == S_OK &&
-            images[plain].pixels.size() !=
-                static_cast<size_t>(images[plain].width) * images[plain].height * 3 + 4)
+    Fuzz_ReadBitmap(data, size, [simdBefore](Bitmap& bitmap, const uint8_t* bytes, size_t length) {
+        CJpegDecoder::SetSimdEnabled(simdBefore);
+        const HRESULT result = bitmap.LoadJPGFromBytes(bytes, length);
+        if (result == S_OK &&
+            (bitmap.format != D3DFMT_R8G8B8 || bitmap.width == 0 || bitmap.height == 0))
             __builtin_trap();
-    }
-    CJpegDecoder::SetSimdEnabled(simdBefore);
-    if (results[0] != results[1] || errors[0] != errors[1] || images[0].pixels != images[1].pixels)
-        __builtin_trap();
+        // The plain code is the reference: it must read the same image, or refuse alike.
+        CJpegDecoder::SetSimdEnabled(false);
+        Bitmap plain;
+        const HRESULT plainResult = plain.LoadJPGFromBytes(bytes, length);
+        CJpegDecoder::SetSimdEnabled(simdBefore);
+        if (plainResult != result)
+            __builtin_trap();
+        if (result == S_OK &&
+            (plain.width != bitmap.width || plain.height != bitmap.height ||
+             std::memcmp(plain.pixels, bitmap.pixels,
+                         static_cast<size_t>(bitmap.width) * bitmap.height * 3) != 0))
+            __builtin_trap();
+    });
     return 0;
 }

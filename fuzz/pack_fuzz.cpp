@@ -66,7 +66,7 @@ void ReadEverything(CPackArchive* node) {
     }
     CFileFind find;
     find.Start("Levels\\fuzz\\*.*", FILEFIND_PACKS);
-    while (find.Next(line))
+    while (find.Next(line, sizeof(line)))
         find.IsDirectory();
     gFileSystem.GetProperty("Levels\\fuzz\\date.txt", "VER");
 }

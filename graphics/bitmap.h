@@ -16,6 +16,7 @@
 #include "graphics/pixelformat.h"
 #include "platform/base/win32.h"
 
+class CJpegStream;
 class ImageReader;
 
 class Bitmap : public CDeviceResource {
@@ -59,12 +60,14 @@ public:
     HRESULT LoadJPG(const char* path);
     HRESULT LoadPS2T(const char* path);
 
-    // The readers over bytes in memory (the file readers read the whole file first).
+    // The readers over bytes in memory (the file readers read the whole file first; the
+    // JPEG reader streams the file through the same decoder).
     HRESULT LoadTGAFromBytes(const uint8_t* data, size_t size);
     HRESULT LoadBMPFromBytes(const uint8_t* data, size_t size);
     HRESULT LoadPS2TFromBytes(const uint8_t* data, size_t size);
     // Copies the bytes: a DDS bitmap keeps the whole file image.
     HRESULT LoadDDSFromBytes(const uint8_t* data, size_t size);
+    HRESULT LoadJPGFromBytes(const uint8_t* data, size_t size);
 
     // Uncompressed true-colour TGA bytes only (image type 2).
     HRESULT LoadTGAFromMemory(const uint8_t* data, uint32_t size);
@@ -94,6 +97,7 @@ private:
     // Frees pixels and palette without touching the device state: the readers start from
     // an empty bitmap inside a creation.
     void FreePixels();
+    HRESULT LoadJPGFromStream(CJpegStream* stream);
     HRESULT ReadTrueColourTGA(ImageReader& reader, uint32_t imageType, uint32_t depth,
                               uint32_t descriptor, uint32_t imageWidth, uint32_t imageHeight);
     void SetFormat(D3DFORMAT newFormat);

@@ -9,8 +9,11 @@
 namespace {
 
 constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40; // the palette follows a header of this size
 constexpr uint32_t kLeastInfoBytes = 20; // up to and including the compression field
+// The palette follows the info header, whose own size is its first field: 40 bytes for
+// the plain header, 108 or 124 for the V4 and V5 headers that common tools write.
+constexpr uint32_t kLeastPaletteHeader = 40;
+constexpr uint32_t kColoursUsedOffset = 32; // 0: all 256 entries are stored
 
 } // namespace
 
@@ -35,9 +38,21 @@ HRESULT Bitmap::LoadBMPFromBytes(const uint8_t* data, size_t size) {
     // take; the large unsigned value fails the size checks below.
     if (compression != 0 || (bitCount != 24 && bitCount != 8))
         return E_FAIL;
-    if (bitCount == 8 && infoBytes < kInfoHeaderSize + kPaletteSize * 4)
-        return E_FAIL;
-    if (imageWidth > kMaxDimension || imageHeight > kMaxDimension)
+    // An 8-bit image stores as many entries as its header says it uses (tools write
+    // only the colours of the picture); indices past them are opaque black.
+    const uint32_t headerSize = ReadLE32(info);
+    uint32_t paletteEntries = 0;
+    if (bitCount == 8) {
+        if (headerSize < kLeastPaletteHeader || headerSize > infoBytes)
+            return E_FAIL;
+        paletteEntries = ReadLE32(info + kColoursUsedOffset);
+        if (paletteEntries == 0)
+            paletteEntries = kPaletteSize;
+        if (paletteEntries > kPaletteSize || paletteEntries * 4 > infoBytes - headerSize)
+            return E_FAIL;
+    }
+    if (imageWidth == 0 || imageHeight == 0 || imageWidth > kMaxDimension ||
+        imageHeight > kMaxDimension)
         return E_FAIL;
     const uint32_t pixelSize = bitCount / 8;
     const uint64_t rowBytes = static_cast<uint64_t>(imageWidth) * pixelSize;
@@ -56,9 +71,10 @@ HRESULT Bitmap::LoadBMPFromBytes(const uint8_t* data, size_t size) {
         paletteSize = kPaletteSize;
         // Entries are blue, green, red and a reserved byte that ordinary files leave 0:
         // the entries are opaque, or the image would be invisible.
-        const uint8_t* entries = info + kInfoHeaderSize;
+        const uint8_t* entries = info + headerSize;
         for (uint32_t i = 0; i < kPaletteSize; ++i)
-            palette[i] = 0xFF000000u | (ReadLE32(entries + i * 4) & 0x00FFFFFFu);
+            palette[i] =
+                0xFF000000u | (i < paletteEntries ? ReadLE32(entries + i * 4) & 0x00FFFFFFu : 0);
         SetFormat(D3DFMT_A8R8G8B8); // converts as its palette entries
     }
     for (uint32_t fileRow = 0; fileRow < imageHeight; ++fileRow) {

@@ -27,7 +27,8 @@ HRESULT Bitmap::LoadDDSFromBytes(const uint8_t* data, size_t size) {
     const uint32_t imageHeight = ReadLE32(data + kHeightOffset);
     const uint32_t mipCount = ReadLE32(data + kMipCountOffset);
     const uint32_t rgbBits = ReadLE32(data + kRgbBitCountOffset);
-    if (imageWidth > kMaxDimension || imageHeight > kMaxDimension || rgbBits > 32)
+    if (imageWidth == 0 || imageHeight == 0 || imageWidth > kMaxDimension ||
+        imageHeight > kMaxDimension || rgbBits > 32)
         return E_FAIL;
     // Level 0 must be there whole, as 32-bit pixels and at the header's own bit count.
     const size_t available = size - kLevelZeroOffset;

@@ -64,8 +64,9 @@ HRESULT Bitmap::LoadPS2TFromBytes(const uint8_t* data, size_t size) {
             const PixelFormatInfo* record = PixelFormat_Find(imageFormat);
             const uint64_t imageBytes = static_cast<uint64_t>(imageWidth) * imageHeight *
                                         (record ? record->bitsPerPixel / 8 : 0);
-            if (imageBytes > body.Remaining())
-                continue; // too short for the image: skipped
+            // An empty image, or a body too short for the image, is skipped.
+            if (imageBytes == 0 || imageBytes > body.Remaining())
+                continue;
             if (Allocate(imageWidth, imageHeight, imageFormat))
                 body.Bytes(pixels, static_cast<size_t>(imageBytes));
         }

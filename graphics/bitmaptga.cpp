@@ -55,7 +55,7 @@ void FlipRows(uint8_t* rows, size_t rowBytes, uint32_t rowCount) {
 HRESULT Bitmap::ReadTrueColourTGA(ImageReader& reader, uint32_t imageType, uint32_t depth,
                                   uint32_t descriptor, uint32_t imageWidth, uint32_t imageHeight) {
     // Depths that are not whole bytes would make pixels overlap in the buffer.
-    if (depth == 0 || depth % 8 != 0 || depth > 32)
+    if (depth == 0 || depth % 8 != 0 || depth > 32 || imageWidth == 0 || imageHeight == 0)
         return E_FAIL;
     const uint32_t pixelSize = depth / 8;
     const uint64_t rowBytes = static_cast<uint64_t>(imageWidth) * pixelSize;
@@ -123,8 +123,8 @@ HRESULT Bitmap::LoadTGAFromBytes(const uint8_t* data, size_t size) {
         // 256 entries of blue, green, red, whatever the header's map fields say.
         uint8_t entries[kPaletteSize * 3];
         const uint64_t indexBytes = static_cast<uint64_t>(header.width) * header.height;
-        if (reader.Bytes(entries, sizeof(entries)) && indexBytes <= reader.Remaining() &&
-            Allocate(header.width, header.height, D3DFMT_P8)) {
+        if (header.width != 0 && header.height != 0 && reader.Bytes(entries, sizeof(entries)) &&
+            indexBytes <= reader.Remaining() && Allocate(header.width, header.height, D3DFMT_P8)) {
             palette = static_cast<uint32_t*>(MemTrack_Alloc(kPaletteSize * sizeof(uint32_t)));
             if (palette) {
                 paletteSize = kPaletteSize;
@@ -132,8 +132,12 @@ HRESULT Bitmap::LoadTGAFromBytes(const uint8_t* data, size_t size) {
                     const uint8_t* entry = entries + i * 3;
                     palette[i] = 0xFF000000u + entry[2] * 65536u + entry[1] * 256u + entry[0];
                 }
-                for (uint32_t fileRow = 0; fileRow < height; ++fileRow)
-                    reader.Bytes(pixels + static_cast<size_t>(height - 1 - fileRow) * width, width);
+                // The origin bit orders the rows as it does for true colour.
+                const bool topFirst = (header.descriptor & kDescriptorTopFirst) != 0;
+                for (uint32_t fileRow = 0; fileRow < height; ++fileRow) {
+                    const uint32_t y = topFirst ? fileRow : height - 1 - fileRow;
+                    reader.Bytes(pixels + static_cast<size_t>(y) * width, width);
+                }
                 SetFormat(D3DFMT_A8R8G8B8); // converts as its palette entries
                 result = S_OK;
             }

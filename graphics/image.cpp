@@ -120,7 +120,7 @@ HRESULT Image::Load(const char* path, int flag, int /*unused*/, D3DFORMAT newFor
     std::snprintf(fileName, sizeof(fileName), "%s", path);
     char found[TEXTURE_FILE_NAME_LENGTH];
     std::snprintf(found, sizeof(found), "%s", path);
-    Texture_FindFile(found);
+    Texture_FindFile(found, sizeof(found));
 
     Bitmap* bitmap = new Bitmap;
     const HRESULT result = bitmap->Load(found);

@@ -97,6 +97,9 @@ void CJpegDecoder::ResetState() {
     std::memset(quantDefined_, 0, sizeof(quantDefined_));
     progressive_ = false;
     std::memset(components_, 0, sizeof(components_));
+    sawJfifMarker_ = false;
+    adobeTransform_ = -1;
+    rgbFrame_ = false;
     std::memset(scan_, 0, sizeof(scan_));
     scanComponentCount_ = bandStart_ = bandEnd_ = 0;
     approximationHigh_ = approximationLow_ = 0;

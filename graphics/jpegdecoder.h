@@ -203,6 +203,7 @@ private:
     void ReadQuantTables();
     void ReadRestartInterval();
     void SkipSegment();
+    void ReadApplicationSegment(int marker);
     void ReadFrameHeader(int marker);
     void ReadScanHeader();
 
@@ -240,6 +241,10 @@ private:
     // jpegcolour.cpp
     void BuildColourTables();
 
+    // jpegcolourspace.cpp: which colour space a three-component frame holds.
+    bool FrameIsRgb() const;
+    void CopyRgbLine(int sampleRow, uint8_t* out);
+
     CJpegStream* stream_ = nullptr;
 
     // Input.
@@ -267,6 +272,10 @@ private:
     bool frameRead_ = false;
     bool progressive_ = false;
     Component components_[4] = {};
+    // What the application segments said about the colour space (see FrameIsRgb).
+    bool sawJfifMarker_ = false;
+    int adobeTransform_ = -1; // -1: no Adobe segment
+    bool rgbFrame_ = false;   // three components stored as R, G, B, not Y, Cb, Cr
 
     // Scan.
     ScanComponent scan_[4] = {};

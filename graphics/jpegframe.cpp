@@ -43,6 +43,7 @@ void CJpegDecoder::SetUpFrame() {
         blocksPerMcu_ = h * v + 2;
         components_[0].blocksAcross = h;
         components_[0].blocksDown = v;
+        rgbFrame_ = FrameIsRgb();
         for (int c = 1; c < 3; ++c)
             components_[c].blocksAcross = components_[c].blocksDown = 1;
     } else {
@@ -186,6 +187,10 @@ void CJpegDecoder::TransformBlock(int32_t* block, bool hasAc, uint8_t* out, int 
 // the line is made of (chroma samples repeated over the luma samples they cover), then
 // their conversion into R, G, B.
 void CJpegDecoder::ConvertColourLine(int sampleRow, uint8_t* out) {
+    if (rgbFrame_) {
+        CopyRgbLine(sampleRow, out);
+        return;
+    }
     const Component& luma = components_[0];
     const Component& blue = components_[1];
     const Component& red = components_[2];

@@ -62,12 +62,18 @@ void Jpeg_StoreLineBgr(const uint8_t* line, int bytesPerPixel, uint32_t width, u
     }
 }
 
-HRESULT Jpeg_LoadImage(CJpegStream* stream, JpegImage* image, int* decoderError) {
-    *image = JpegImage();
+HRESULT Jpeg_DecodeRows(CJpegStream* stream, const JpegRowAllocator& allocate, int* decoderError) {
     std::unique_ptr<CJpegDecoder> decoder(new CJpegDecoder());
     int error = decoder->Open(stream, 0);
     if (error == 0 && decoder->Begin() != 0)
         error = decoder->errorCode;
+    uint8_t* rows = nullptr;
+    if (error == 0) {
+        rows =
+            allocate(static_cast<uint32_t>(decoder->width), static_cast<uint32_t>(decoder->height));
+        if (!rows)
+            error = JPEG_ERR_OUT_OF_MEMORY;
+    }
     if (error != 0) {
         decoder->Close();
         if (decoderError)
@@ -75,20 +81,16 @@ HRESULT Jpeg_LoadImage(CJpegStream* stream, JpegImage* image, int* decoderError)
         return E_FAIL;
     }
 
-    image->width = static_cast<uint32_t>(decoder->width);
-    image->height = static_cast<uint32_t>(decoder->height);
-    image->bitsPerPixel = 24;
-    image->bytesPerPixel = 3;
-    image->pixels.assign(static_cast<size_t>(image->width) * image->height * 3 + 4, 0);
-
-    uint8_t* row = image->pixels.data();
-    for (uint32_t y = 0; y < image->height; ++y) {
+    const uint32_t width = static_cast<uint32_t>(decoder->width);
+    const uint32_t height = static_cast<uint32_t>(decoder->height);
+    uint8_t* row = rows;
+    for (uint32_t y = 0; y < height; ++y) {
         uint8_t* line = nullptr;
         int length = 0;
-        if (decoder->DecodeLine(&line, &length) != 0)
+        if (decoder->DecodeLine(&line, &length) != 0 || !line)
             break;
-        Jpeg_StoreLineBgr(line, decoder->bytesPerPixel, image->width, row);
-        row += static_cast<size_t>(image->width) * 3;
+        Jpeg_StoreLineBgr(line, decoder->bytesPerPixel, width, row);
+        row += static_cast<size_t>(width) * 3;
     }
 
     error = decoder->errorCode;
@@ -96,6 +98,22 @@ HRESULT Jpeg_LoadImage(CJpegStream* stream, JpegImage* image, int* decoderError)
     if (decoderError)
         *decoderError = error;
     return error == 0 ? S_OK : E_FAIL;
+}
+
+HRESULT Jpeg_LoadImage(CJpegStream* stream, JpegImage* image, int* decoderError) {
+    *image = JpegImage();
+    const HRESULT result = Jpeg_DecodeRows(
+        stream,
+        [image](uint32_t width, uint32_t height) {
+            image->width = width;
+            image->height = height;
+            image->bitsPerPixel = 24;
+            image->bytesPerPixel = 3;
+            image->pixels.assign(static_cast<size_t>(width) * height * 3 + 4, 0);
+            return image->pixels.data();
+        },
+        decoderError);
+    return result;
 }
 
 HRESULT Jpeg_LoadImageFile(const char* path, JpegImage* image, int* decoderError) {

@@ -2,13 +2,13 @@
 // it: 24 bits per pixel (R8G8B8), rows top first, each pixel stored blue, green, red,
 // and 4 spare bytes at the end because pixels are read as whole 32-bit words.
 //
-// Until the Bitmap class is written, the rows live in a JpegImage. Bitmap::LoadJPG then
-// does what Jpeg_LoadImageFile does, with the rows going into Bitmap::Allocate(width,
-// height, R8G8B8) (tracked heap) instead of the vector, and E_FAIL for any decoder
-// error; nothing in the decoder or the streams changes.
+// Jpeg_DecodeRows is the one row loop of every JPEG load: Bitmap::LoadJPG (the game's
+// textures) and Jpeg_LoadImage (a JpegImage, for tools, tests and benchmarks) differ
+// only in where the rows are kept.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "graphics/jpegstream.h"
@@ -22,9 +22,18 @@ struct JpegImage {
     std::vector<uint8_t> pixels; // width x height x 3 + 4 bytes
 };
 
-// Decodes the whole image. S_OK when the decoder ended without an error code, else
-// E_FAIL (decoderError, when given, receives the decoder's code). A grey image is
-// written into all three channels.
+// Called once the frame header is read, with the image size (1 to 8192 each); returns
+// width x height x 3 zero-filled bytes (plus the 4 spare ones), or null to refuse.
+using JpegRowAllocator = std::function<uint8_t*(uint32_t width, uint32_t height)>;
+
+// Decodes the whole image into the rows the allocator gives. S_OK when the decoder ended
+// without an error code, else E_FAIL (decoderError, when given, receives the decoder's
+// code; a refused allocation counts as out of memory). A grey image is written into all
+// three channels.
+HRESULT Jpeg_DecodeRows(CJpegStream* stream, const JpegRowAllocator& allocate,
+                        int* decoderError = nullptr);
+
+// Jpeg_DecodeRows into a JpegImage.
 HRESULT Jpeg_LoadImage(CJpegStream* stream, JpegImage* image, int* decoderError = nullptr);
 
 // One decoder line (bytesPerPixel 4: R, G, B and a spare byte; 1: grey) into width

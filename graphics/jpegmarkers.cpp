@@ -21,6 +21,8 @@ const int kMarkerSos = 0xDA;
 const int kMarkerDqt = 0xDB;
 const int kMarkerDri = 0xDD;
 const int kMarkerTem = 0x01;
+const int kMarkerApp0 = 0xE0;
+const int kMarkerApp14 = 0xEE;
 
 bool IsFrameMarker(int marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != kMarkerDht && marker != kMarkerJpg &&
@@ -63,6 +65,10 @@ int CJpegDecoder::ReadMarkersUntilFrameOrScan() {
         case kMarkerDri:
             ReadRestartInterval();
             break;
+        case kMarkerApp0:
+        case kMarkerApp14:
+            ReadApplicationSegment(marker);
+            break;
         case kMarkerDac:
             Fail(JPEG_ERR_ARITHMETIC);
         case kMarkerTem:
@@ -82,6 +88,27 @@ void CJpegDecoder::SkipSegment() {
     if (length < 2)
         Fail(JPEG_ERR_SEGMENT_LENGTH);
     SkipBytes(length - 2);
+}
+
+// APP0 may say "JFIF" and APP14 "Adobe" with a colour transform; both decide how a
+// three-component frame is converted. Only the first bytes are looked at, the rest is
+// skipped. Shorter segments are ignored, as libjpeg ignores them.
+void CJpegDecoder::ReadApplicationSegment(int marker) {
+    const int kJfifBytes = 14;
+    const int kAdobeBytes = 12;
+    int length = Read16();
+    if (length < 2)
+        Fail(JPEG_ERR_SEGMENT_LENGTH);
+    int left = length - 2;
+    uint8_t head[kJfifBytes] = {};
+    int got = 0;
+    for (; got < kJfifBytes && got < left; ++got)
+        head[got] = static_cast<uint8_t>(ReadByte());
+    SkipBytes(left - got);
+    if (marker == kMarkerApp0 && got >= kJfifBytes && std::memcmp(head, "JFIF\0", 5) == 0)
+        sawJfifMarker_ = true;
+    if (marker == kMarkerApp14 && got >= kAdobeBytes && std::memcmp(head, "Adobe", 5) == 0)
+        adobeTransform_ = head[11];
 }
 
 // DHT: one or more tables, each a class/number byte, 16 code counts and the symbols.

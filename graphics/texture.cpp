@@ -424,7 +424,7 @@ Texture* LoadTexture(const char* requested) {
     }
     char name[TEXTURE_FILE_NAME_LENGTH];
     CopyCut(name, requested, sizeof(name));
-    Texture_FindFile(name);
+    Texture_FindFile(name, sizeof(name));
 
     // The table counts as full only when no entry is free: with the last entry in use, a
     // freed entry below it is still reused rather than the load refused.
@@ -459,8 +459,8 @@ void ReleaseTexture(Texture* texture) {
     }
 }
 
-int Texture_FindFile(char* name) {
-    if (!name)
+int Texture_FindFile(char* name, size_t nameSize) {
+    if (!name || nameSize == 0)
         return 0;
     if (gFileSystem.Exists(name))
         return 1;
@@ -474,10 +474,10 @@ int Texture_FindFile(char* name) {
             char path[TEXTURE_FILE_NAME_LENGTH];
             const int length = std::snprintf(path, sizeof(path), "%s%s", prefix, file);
             if (length < 0 || (size_t)length >= sizeof(path) ||
-                !SetExtension(path, extension, sizeof(path)))
+                !SetExtension(path, extension, sizeof(path)) || std::strlen(path) >= nameSize)
                 continue;
             if (gFileSystem.Exists(path)) {
-                std::memcpy(name, path, sizeof(path));
+                std::memcpy(name, path, std::strlen(path) + 1);
                 return 1;
             }
         }

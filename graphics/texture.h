@@ -4,6 +4,7 @@
 // of TEXTURE_TABLE_SIZE table entries and ReleaseTexture gives it back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/deviceresource.h"
@@ -86,8 +87,9 @@ void ReleaseTexture(Texture* texture);
 
 // Finds the file for a texture name: the name itself, else its folder, no folder,
 // "textures/" and "tmap/" with the extensions dds, tga, jpg, bmp. The buffer holds
-// TEXTURE_FILE_NAME_LENGTH bytes; the path found replaces the name. 1 when found.
-int Texture_FindFile(char* name);
+// nameSize bytes; the path found replaces the name (a path that would not fit is not
+// taken). 1 when found.
+int Texture_FindFile(char* name, size_t nameSize);
 // Levels of a full mip chain for a size.
 uint32_t Texture_MipCount(uint32_t width, uint32_t height);
 void Texture_SetMaxSize(uint32_t width, uint32_t height);

@@ -84,7 +84,7 @@ void CGuiFileDialog::Populate() {
         CFileFind finder;
         finder.Start(pattern, FILEFIND_DISK | FILEFIND_PACKS);
         char found[PACK_NAME_LENGTH];
-        while (finder.Next(found)) {
+        while (finder.Next(found, sizeof(found))) {
             SFileDialogEntry entry = {};
             // The finder's name holds its folder: the entry keeps the leaf, and only a
             // leaf whose full path fits the dialog's path fields is listed.

@@ -109,7 +109,7 @@ void ScanSubFolders(CLevelFolder* node, const char* relativeFolder, const char* 
         CFileFind find;
         find.Start(pattern, FILEFIND_DISK | FILEFIND_PACKS);
         char found[PACK_NAME_LENGTH];
-        while (find.Next(found)) {
+        while (find.Next(found, sizeof(found))) {
             if (find.IsDirectory() &&
                 std::find(folders.begin(), folders.end(), found) == folders.end())
                 folders.push_back(found);
@@ -147,7 +147,7 @@ void ScanLevels(CLevelFolder* node, const char* relativeFolder, const char* base
     CFileFind find;
     find.Start(pattern, FILEFIND_DISK | FILEFIND_PACKS);
     char found[PACK_NAME_LENGTH];
-    while (find.Next(found)) {
+    while (find.Next(found, sizeof(found))) {
         if (find.IsDirectory())
             continue;
         // Paths are kept in 64 bytes: a longer one is left out rather than cut.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: all labels in the
-# normal build, then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# normal build, then the unit and fuzz tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short libFuzzer run of every fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -11,23 +11,15 @@ jobs=${TILTORA_JOBS:-$(nproc)}
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
 "$root/scripts/build.sh" "$root/build-asan" -DTILTORA_SANITIZE=ON -DTILTORA_BUILD_BENCH=OFF
-(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L unit)
+# The fuzz corpora too: every input that once crashed a reader is replayed where the
+# sanitizers see it. Undefined behaviour stops a test rather than printing a report.
+(cd "$root/build-asan" &&
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j "$jobs" -L 'unit|fuzz')
 
 # With clang on the machine, the fuzz targets are also built as real libFuzzer programs
-# (every library instrumented) and each runs once over its corpus. Fuzzing for longer is
-# done by hand: build-fuzz/fuzz/fuzz_<name> fuzz/corpus/<name> -max_total_time=600
+# (every library instrumented) and each is fuzzed for a short while, starting from its
+# corpus and its crash files; a finding fails the run. Longer runs by hand:
+# scripts/fuzz.sh -t 1800
 if command -v clang++ >/dev/null 2>&1; then
-    fuzz_targets=()
-    for source in "$root"/fuzz/*_fuzz.cpp; do
-        name=$(basename "$source" _fuzz.cpp)
-        fuzz_targets+=("fuzz_$name")
-    done
-    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILTORA_LIBFUZZER=ON -DTILTORA_WERROR=OFF \
-        -DTILTORA_BUILD_BENCH=OFF
-    cmake --build "$root/build-fuzz" -j "$jobs" --target "${fuzz_targets[@]}"
-    for target in "${fuzz_targets[@]}"; do
-        name=${target#fuzz_}
-        "$root/build-fuzz/fuzz/$target" -runs=0 "$root/fuzz/corpus/$name"
-    done
+    "$root/scripts/fuzz.sh" -t "${TILTORA_CI_FUZZ_SECONDS:-30}"
 fi

@@ -525,18 +525,11 @@ void Platform_SetCrashReporterProgram(const char* path) {
     CopyText(gReporterProgram, sizeof(gReporterProgram), path);
 }
 
-int Platform_StartCrashReporter(const void* report, size_t length) {
-    PLATFORM_CRASH_REPORT_SINK sink = gSink.load();
-    if (sink) {
-        sink(report, length);
-        return 1;
-    }
-    if (!gProgramPath[0])
-        ReadProgramPath();
+int Platform_CreateCrashReportFile(const void* report, size_t length) {
     // Not close-on-exec: the reporter inherits it.
     int fd = static_cast<int>(syscall(SYS_memfd_create, "tiltora-crash-report", 0u));
     if (fd < 0)
-        return 0;
+        return -1;
     const uint8_t* bytes = static_cast<const uint8_t*>(report);
     size_t written = 0;
     while (written < length) {
@@ -545,10 +538,24 @@ int Platform_StartCrashReporter(const void* report, size_t length) {
             if (n < 0 && errno == EINTR)
                 continue;
             close(fd);
-            return 0;
+            return -1;
         }
         written += static_cast<size_t>(n);
     }
+    return fd;
+}
+
+int Platform_StartCrashReporter(const void* report, size_t length) {
+    PLATFORM_CRASH_REPORT_SINK sink = gSink.load();
+    if (sink) {
+        sink(report, length);
+        return 1;
+    }
+    if (!gProgramPath[0])
+        ReadProgramPath();
+    const int fd = Platform_CreateCrashReportFile(report, length);
+    if (fd < 0)
+        return 0;
     char argument[64];
     wsprintfA(argument, PLATFORM_REPORTER_SWITCH "%d", fd);
     char* program = gReporterProgram[0] ? gReporterProgram : gProgramPath;

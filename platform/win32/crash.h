@@ -141,6 +141,10 @@ const char* Platform_HomeFolder();
 // put into an anonymous in-memory file that the new process inherits; nothing is written
 // to disk. Returns 1 when the reporter was started. Async-signal-safe.
 int Platform_StartCrashReporter(const void* report, size_t length);
+// The anonymous in-memory file holding the report that Platform_StartCrashReporter hands
+// over (its descriptor, inherited by child processes; -1 on failure). Async-signal-safe.
+// Tests and the fuzz target make the reporter's input with it.
+int Platform_CreateCrashReportFile(const void* report, size_t length);
 
 // Tests: instead of starting a process, Platform_StartCrashReporter hands the report to
 // this function (called inside the signal handler; NULL restores the real reporter).

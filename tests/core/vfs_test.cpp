@@ -214,7 +214,7 @@ TEST_F(Vfs, FileFindListsDiskThenPacksWithCaseSensitiveFolders) {
         std::vector<std::string> found;
         std::vector<int> folders;
         char name[PACK_NAME_LENGTH];
-        while (find.Next(name)) {
+        while (find.Next(name, sizeof(name))) {
             found.push_back(name);
             folders.push_back(find.IsDirectory());
             EXPECT_STREQ(find.GetCurrent()->name, name);
@@ -222,6 +222,42 @@ TEST_F(Vfs, FileFindListsDiskThenPacksWithCaseSensitiveFolders) {
         EXPECT_EQ(found, row.expected) << row.name;
         EXPECT_EQ(folders, row.folders) << row.name;
     }
+}
+
+// A found name longer than the caller's buffer used to be copied whole over whatever
+// followed the buffer; now it is passed over, and the names that fit still come.
+TEST_F(Vfs, FileFindPassesOverNamesLongerThanTheBuffer) {
+    ScratchDir dir("vfs_find_long");
+    const std::string longName(70, 'n');
+    CPackWriter writer;
+    writer.AddFile("a.lev", Bytes("a"));
+    writer.AddFile(longName + ".lev", Bytes("l"));
+    writer.AddFile("b.lev", Bytes("b"));
+    ASSERT_NE(gFileSystem.MountPack(WritePack(dir, "x.dat", writer).c_str(), "L", &gPackFilter),
+              nullptr);
+    struct Buffer {
+        char name[16];
+        char guard[8];
+    } buffer;
+    std::memset(&buffer, 0x5A, sizeof(buffer));
+    CFileFind find;
+    find.Start("L\\*.lev", FILEFIND_PACKS);
+    std::vector<std::string> found;
+    while (find.Next(buffer.name, sizeof(buffer.name))) {
+        found.push_back(buffer.name);
+        EXPECT_STREQ(find.GetCurrent()->name, buffer.name);
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"L\\a.lev", "L\\b.lev"}));
+    EXPECT_EQ(buffer.guard[0], 0x5A);
+    EXPECT_EQ(buffer.guard[7], 0x5A);
+
+    // With room for it, the long name is listed like any other.
+    char wide[PACK_NAME_LENGTH];
+    find.Start("L\\*.lev", FILEFIND_PACKS);
+    found.clear();
+    while (find.Next(wide, sizeof(wide)))
+        found.push_back(wide);
+    EXPECT_EQ(found, (std::vector<std::string>{"L\\a.lev", "L\\b.lev", "L\\" + longName + ".lev"}));
 }
 
 TEST(MatchWildcard, Table) {

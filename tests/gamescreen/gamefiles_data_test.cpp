@@ -161,7 +161,7 @@ protected:
             return false;
         char buffer[260] = {};
         name.copy(buffer, sizeof(buffer) - 1);
-        if (Texture_FindFile(buffer))
+        if (Texture_FindFile(buffer, sizeof(buffer)))
             return true;
         // A bare name in the level loader is a level picture: looked up from the level's
         // folder upwards, so the levels' root folder holds the shared ones.

@@ -100,13 +100,16 @@ void ExpectImage24(const Bitmap& bitmap, const char* name) {
                 << name << " at " << x << "," << y;
 }
 
-Bytes Bmp(uint32_t bits, int32_t width, int32_t height, const Bytes& palette, const Bytes& rows) {
-    const uint32_t infoBytes = 40 + static_cast<uint32_t>(palette.size());
+// headerSize 40 is the plain info header; 108 and 124 are the V4 and V5 headers, whose
+// extra fields (masks, colour space, gamma, profile) are left 0 here.
+Bytes Bmp(uint32_t bits, int32_t width, int32_t height, const Bytes& palette, const Bytes& rows,
+          uint32_t headerSize = 40, uint32_t coloursUsed = 256) {
+    const uint32_t infoBytes = headerSize + static_cast<uint32_t>(palette.size());
     Bytes b = {'B', 'M'};
     Put32(b, 14 + infoBytes + static_cast<uint32_t>(rows.size()));
     Put32(b, 0);
     Put32(b, 14 + infoBytes);
-    Put32(b, 40);
+    Put32(b, headerSize);
     Put32(b, static_cast<uint32_t>(width));
     Put32(b, static_cast<uint32_t>(height));
     Put16(b, 1);
@@ -115,8 +118,9 @@ Bytes Bmp(uint32_t bits, int32_t width, int32_t height, const Bytes& palette, co
     Put32(b, static_cast<uint32_t>(rows.size()));
     Put32(b, 2835);
     Put32(b, 2835);
-    Put32(b, bits == 8 ? 256 : 0);
+    Put32(b, bits == 8 ? coloursUsed : 0);
     Put32(b, 0);
+    b.insert(b.end(), headerSize - 40, 0);
     b.insert(b.end(), palette.begin(), palette.end());
     b.insert(b.end(), rows.begin(), rows.end());
     return b;
@@ -284,6 +288,27 @@ TEST(Bitmap, TgaColourMappedIsConvertedThroughItsPalette) {
     EXPECT_EQ(bitmap.SampleTarget(0, 1), (0x30u >> 3 << 11) | (0x20u >> 2 << 5) | (3u >> 3));
 }
 
+// The origin bit used to be ignored for colour-mapped files: a top-left file came out
+// upside down.
+TEST(Bitmap, TgaColourMappedHonoursTheOrigin) {
+    for (uint32_t descriptor : {0x00u, 0x20u}) {
+        Bytes file = TgaHeader(1, 1, 2, 2, 8, descriptor);
+        for (uint32_t i = 0; i < 256; ++i)
+            file.insert(file.end(), {static_cast<uint8_t>(i), 0, 0});
+        // Top row 1 2, bottom row 3 4, stored in the order the origin names.
+        if (descriptor & 0x20)
+            file.insert(file.end(), {1, 2, 3, 4});
+        else
+            file.insert(file.end(), {3, 4, 1, 2});
+        Bitmap bitmap;
+        ASSERT_EQ(bitmap.LoadTGAFromBytes(file.data(), file.size()), S_OK) << descriptor;
+        EXPECT_EQ(bitmap.GetPixel(0, 0), 0xFF000001u) << descriptor;
+        EXPECT_EQ(bitmap.GetPixel(1, 0), 0xFF000002u) << descriptor;
+        EXPECT_EQ(bitmap.GetPixel(0, 1), 0xFF000003u) << descriptor;
+        EXPECT_EQ(bitmap.GetPixel(1, 1), 0xFF000004u) << descriptor;
+    }
+}
+
 TEST(Bitmap, TgaFromMemoryTakesOnlyUncompressedTrueColour) {
     const Bytes plain = Tga24(0x20);
     Bitmap bitmap;
@@ -313,6 +338,28 @@ TEST(Bitmap, BmpReadsPaddedRowsAndOpaquePalettes) {
     for (uint32_t y = 0; y < 2; ++y)
         for (uint32_t x = 0; x < 3; ++x)
             EXPECT_EQ(bitmap.GetPixel(x, y), PaletteColour(expected[y][x]));
+}
+
+// The palette follows the info header's own size. V4 and V5 headers (108 and 124 bytes,
+// what common tools write) used to have their palette read from 40 bytes in; tools also
+// store only the colours used, the rest of the palette being opaque black.
+TEST(Bitmap, BmpPaletteFollowsTheInfoHeaderOfAnySize) {
+    const Bytes rows = {4, 5, 6, 0, 1, 2, 3, 0};
+    const uint32_t expected[2][3] = {{1, 2, 3}, {4, 5, 6}};
+    for (uint32_t headerSize : {40u, 108u, 124u}) {
+        const Bytes file = Bmp(8, 3, 2, BmpPalette(), rows, headerSize);
+        Bitmap bitmap;
+        ASSERT_EQ(bitmap.LoadBMPFromBytes(file.data(), file.size()), S_OK) << headerSize;
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 3; ++x)
+                EXPECT_EQ(bitmap.GetPixel(x, y), PaletteColour(expected[y][x])) << headerSize;
+    }
+    const Bytes fewColours =
+        Bmp(8, 3, 2, Head(BmpPalette(), 6 * 4), {4, 5, 6, 0, 1, 2, 9, 0}, 124, 6);
+    Bitmap bitmap;
+    ASSERT_EQ(bitmap.LoadBMPFromBytes(fewColours.data(), fewColours.size()), S_OK);
+    EXPECT_EQ(bitmap.GetPixel(1, 1), PaletteColour(5));
+    EXPECT_EQ(bitmap.GetPixel(2, 0), 0xFF000000u); // index 9, past the 6 stored
 }
 
 TEST(Bitmap, DdsCopiesAMatchingLevelAndResamplesOtherwise) {
@@ -436,7 +483,7 @@ TEST(Bitmap, LoadPicksTheReaderByExtension) {
 }
 
 TEST(Bitmap, JpegDecodesLikeTheImageReader) {
-    for (const char* name : {"baseline420.jpg", "progressive444.jpg", "grey.jpg"}) {
+    for (const char* name : {"baseline420.jpg", "progressive444.jpg", "grey.jpg", "rgb444.jpg"}) {
         const std::string path =
             std::string(TILTORA_SOURCE_DIR) + "/tests/graphics/fixtures/jpeg/" + name;
         JpegImage reference;
@@ -572,6 +619,32 @@ TEST(Bitmap, DamagedFilesAreRefused) {
              return b;
          }},
         {"dds 64 bit pixels", &Bitmap::LoadDDSFromBytes, [] { return Dds(4, 1, 1, 64); }},
+        // Empty images: a width or height of 0 is refused like any impossible size (a TGA
+        // of width 0 used to pass a null row to a block copy).
+        {"tga width 0", &Bitmap::LoadTGAFromBytes,
+         [] { return TgaHeader(0, 2, 0, 4, 24, 0) + Bytes(4, 0); }},
+        {"tga height 0 run-length", &Bitmap::LoadTGAFromBytes,
+         [] { return TgaHeader(0, 10, 3, 0, 24, 0x20) + Bytes(4, 0); }},
+        {"tga colour-mapped width 0", &Bitmap::LoadTGAFromBytes,
+         [] { return TgaHeader(1, 1, 0, 2, 8, 0) + Bytes(768, 0); }},
+        {"bmp width 0", &Bitmap::LoadBMPFromBytes, [] { return Bmp(24, 0, 2, {}, {}); }},
+        {"bmp height 0", &Bitmap::LoadBMPFromBytes, [] { return Bmp(8, 2, 0, BmpPalette(), {}); }},
+        {"dds empty", &Bitmap::LoadDDSFromBytes, [] { return Dds(0, 1, 1); }},
+        // A palette must lie after the header's own size and before the pixels.
+        {"bmp 8 bit header size past the pixels", &Bitmap::LoadBMPFromBytes,
+         [] {
+             Bytes b = Bmp8();
+             Set32(b, 14, 2000);
+             return b;
+         }},
+        {"bmp 8 bit header size below 40", &Bitmap::LoadBMPFromBytes,
+         [] {
+             Bytes b = Bmp8();
+             Set32(b, 14, 12);
+             return b;
+         }},
+        {"bmp 8 bit more than 256 colours", &Bitmap::LoadBMPFromBytes,
+         [] { return Bmp(8, 2, 2, BmpPalette() + Bytes(4, 0), Bytes(8, 0), 40, 257); }},
     };
     for (const Damage& c : cases) {
         const Bytes file = c.make();
@@ -640,6 +713,14 @@ TEST(Bitmap, DamagedPs2tFilesGiveWhatIsWhole) {
              return b;
          },
          0},
+        {"empty image",
+         [] {
+             Bytes b;
+             PutChunk(b, "$BMP", Ps2tHeader(0, 3, 32, 3));
+             PutChunk(b, "$RAW", Bytes(4, 1));
+             return b;
+         },
+         0},
     };
     for (const auto& c : cases) {
         const Bytes file = c.make();
@@ -649,6 +730,7 @@ TEST(Bitmap, DamagedPs2tFilesGiveWhatIsWhole) {
                   S_OK)
             << c.name;
         EXPECT_EQ(bitmap.width, c.width) << c.name;
+        EXPECT_EQ(bitmap.pixels != nullptr, c.width != 0) << c.name;
         if (c.width) {
             EXPECT_LE(bitmap.bytesPerPixel * bitmap.width * bitmap.height, 4u) << c.name;
             bitmap.GetPixel(c.width - 1, 0);

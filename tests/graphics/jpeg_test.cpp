@@ -234,6 +234,16 @@ TEST(JpegDecoder, DecodesExactlyLikeTheReferenceDecoder) {
         {"progressiverestart.jpg", "progressiverestart.ppm"},
         {"detail444.jpg", "detail444.ppm"},
         {"detailprogressive420.jpg", "detailprogressive420.ppm"},
+        // Three components that are R, G, B (Adobe transform 0, as cjpeg -rgb writes)
+        // used to go through the YCbCr conversion: pure red came out (76, 255, 28).
+        {"rgb444.jpg", "rgb444.ppm"},
+        {"rgb420.jpg", "rgb420.ppm"},
+        {"rgbprogressive.jpg", "rgbprogressive.ppm"},
+        // Without the Adobe segment the ids 'R', 'G', 'B' say RGB; a JFIF segment beside
+        // it, or transform 1, says YCbCr whatever the ids.
+        {"rgbnomarker.jpg", "rgbnomarker.ppm"},
+        {"rgbjfif.jpg", "rgbjfif.ppm"},
+        {"rgbtransform1.jpg", "rgbtransform1.ppm"},
     };
     const bool simdBefore = CJpegDecoder::SimdEnabled();
     for (bool simd : {true, false}) {

@@ -88,6 +88,12 @@ TEST_F(TextureTest, FindFileSearchesFoldersThenExtensions) {
         const char* result;
     } cases[] = {
         {"the name itself", {"pic.tga", "pic.dds"}, "pic.tga", 1, "pic.tga"},
+        {"dds before a tga of the same name", {"pic.tga", "pic.dds"}, "pic.jpg", 1, "pic.dds"},
+        {"dds before a tga of the same name, elsewhere",
+         {"textures/pic.tga", "textures/pic.dds"},
+         "pic",
+         1,
+         "textures/pic.dds"},
         {"dds before the named extension", {"pic.dds", "pic.jpg"}, "pic.tga", 1, "pic.dds"},
         {"own folder before no folder",
          {"sub/pic.bmp", "pic.dds"},
@@ -116,7 +122,7 @@ TEST_F(TextureTest, FindFileSearchesFoldersThenExtensions) {
             WriteFile(std::filesystem::relative(here / file, folder).string(), {});
         char name[TEXTURE_FILE_NAME_LENGTH];
         std::snprintf(name, sizeof(name), "%s", c.request);
-        EXPECT_EQ(Texture_FindFile(name), c.found) << c.name;
+        EXPECT_EQ(Texture_FindFile(name, sizeof(name)), c.found) << c.name;
         EXPECT_STREQ(name, c.result) << c.name;
         std::filesystem::current_path(folder);
     }
