@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in float");
 
@@ -35,6 +36,13 @@ namespace {
 const float kFilterKeep = 0.9f;
 const float kFilterTake = 1.0f - kFilterKeep;
 const float kTiltLimit = 0.3f;
+
+int gWallBroadPhaseOn = 1;
+// One box per wall of gWalls, in list order, taken at the start of every tick's moves
+// (the storage grows only when a level has more walls than any before it).
+std::vector<SWallBounds> gWallBoxes;
+// Set only while this tick's balls move: collisions outside a tick test every wall.
+bool gWallBoxesCurrent = false;
 
 // A non-finite reading becomes 0 and the axis is held to the controller's -1..1.
 float SanitiseControllerAxis(float v) {
@@ -127,6 +135,18 @@ void UpdateBallStates() {
             ball->Reset();
         }
     }
+}
+
+void TakeWallBoxes() {
+    gWallBoxesCurrent = false;
+    if (!gWallBroadPhaseOn)
+        return;
+    uint32_t count = gWalls.count;
+    if (gWallBoxes.size() < count)
+        gWallBoxes.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        gWallBoxes[i] = gWalls[i]->ContactBounds();
+    gWallBoxesCurrent = true;
 }
 
 void CollideBalls() {
@@ -223,15 +243,26 @@ int World_Step(float dt) {
     UpdateBallStates();
     ApplyMagnets();
 
-    // 10. Move every ball, walls included.
+    // 10. Move every ball, walls included. Nothing in a tick moves a wall, so the boxes
+    // taken here hold for all of it.
+    TakeWallBoxes();
     for (CBall* ball : gBalls) {
         ball->Update(dt);
         CBall::Roll(ball, dt);
     }
+    gWallBoxesCurrent = false;
 
     // 11. Every ordered pair; the second visit of a pair sees the first one's corrections.
     CollideBalls();
     return 1;
+}
+
+void World_SetWallBroadPhase(int on) {
+    gWallBroadPhaseOn = on ? 1 : 0;
+}
+
+int World_WallBroadPhase() {
+    return gWallBroadPhaseOn;
 }
 
 int Ball_FindSupport(const CBall* ball, Vec3* T, Vec3* N) {
@@ -379,7 +410,14 @@ void CBall::Update(float dt) {
 }
 
 void CBall::CollideWalls() {
-    for (CWall* wall : gWalls) {
+    const SWallBounds* boxes = gWallBoxesCurrent ? gWallBoxes.data() : nullptr;
+    float reach = WallBounds_Reach(radius);
+    uint32_t count = gWalls.count;
+    for (uint32_t i = 0; i < count; ++i) {
+        // The position as the walls before this one left it.
+        if (boxes && WallBounds_Excludes(boxes[i], pos, reach))
+            continue;
+        CWall* wall = gWalls[i];
         Vec3 q;
         float distance = wall->ClosestPoint(pos, radius, &q);
         if (!(distance < radius))
