@@ -38,9 +38,8 @@ const float kFilterTake = 1.0f - kFilterKeep;
 const float kTiltLimit = 0.3f;
 
 int gWallBroadPhaseOn = 1;
-// One box per wall of gWalls, in list order, taken at the start of every tick's moves
-// (the storage grows only when a level has more walls than any before it).
-std::vector<SWallBounds> gWallBoxes;
+// One box per wall of gWalls, in list order, taken at the start of every tick's moves.
+CWallBoxes gWallBoxes;
 // Set only while this tick's balls move: collisions outside a tick test every wall.
 bool gWallBoxesCurrent = false;
 
@@ -141,11 +140,7 @@ void TakeWallBoxes() {
     gWallBoxesCurrent = false;
     if (!gWallBroadPhaseOn)
         return;
-    uint32_t count = gWalls.count;
-    if (gWallBoxes.size() < count)
-        gWallBoxes.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-        gWallBoxes[i] = gWalls[i]->ContactBounds();
+    gWallBoxes.Take(gWalls.items, gWalls.count);
     gWallBoxesCurrent = true;
 }
 
@@ -409,30 +404,51 @@ void CBall::Update(float dt) {
     prevPos = pos;
 }
 
+namespace {
+
+// The exact test of one ball against one wall; 1 when they touched and the ball was
+// pushed out and bounced.
+int CollideWall(CBall* ball, CWall* wall) {
+    Vec3 q;
+    float distance = wall->ClosestPoint(ball->pos, ball->radius, &q);
+    if (!(distance < ball->radius))
+        return 0;
+    Vec3 n;
+    Vec3_Diff(&n, &ball->pos, &q);
+    float length = Vec3_Length(&n);
+    // A centre exactly on a thin wall has no side to be pushed to.
+    if (length == 0.0f)
+        return 0;
+    Vec3_AddScaled(&ball->pos, &n, (ball->radius - length) / length);
+    Vec3_Normalize(&n);
+    Vec3_AddScaled(&ball->vel, &n, Vec3_Dot(&ball->vel, &n) * -1.4f);
+    Vec3_ScaleBy(&ball->vel, 0.997f);
+    Sound_PlayWallHit(std::fabs(Vec3_Dot(&ball->effVel, &n)) * 0.1f);
+    return 1;
+}
+
+} // namespace
+
+// Each wall sees the position the walls before it left: after a contact, the walls still
+// to come are held against their boxes again.
 void CBall::CollideWalls() {
-    const SWallBounds* boxes = gWallBoxesCurrent ? gWallBoxes.data() : nullptr;
-    float reach = WallBounds_Reach(radius);
     uint32_t count = gWalls.count;
-    for (uint32_t i = 0; i < count; ++i) {
-        // The position as the walls before this one left it.
-        if (boxes && WallBounds_Excludes(boxes[i], pos, reach))
-            continue;
-        CWall* wall = gWalls[i];
-        Vec3 q;
-        float distance = wall->ClosestPoint(pos, radius, &q);
-        if (!(distance < radius))
-            continue;
-        Vec3 n;
-        Vec3_Diff(&n, &pos, &q);
-        float length = Vec3_Length(&n);
-        // A centre exactly on a thin wall has no side to be pushed to.
-        if (length == 0.0f)
-            continue;
-        Vec3_AddScaled(&pos, &n, (radius - length) / length);
-        Vec3_Normalize(&n);
-        Vec3_AddScaled(&vel, &n, Vec3_Dot(&vel, &n) * -1.4f);
-        Vec3_ScaleBy(&vel, 0.997f);
-        Sound_PlayWallHit(std::fabs(Vec3_Dot(&effVel, &n)) * 0.1f);
+    if (!gWallBoxesCurrent || gWallBoxes.Count() != count) {
+        for (uint32_t i = 0; i < count; ++i)
+            CollideWall(this, gWalls[i]);
+        return;
+    }
+    float reach = WallBounds_Reach(radius);
+    for (uint32_t chunk = 0; chunk * CWallBoxes::kChunk < count; ++chunk) {
+        uint64_t kept = gWallBoxes.Kept(chunk, pos, reach);
+        while (kept) {
+            uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(kept));
+            uint64_t after = bit == 63u ? 0u : ~((uint64_t{2} << bit) - 1u);
+            if (CollideWall(this, gWalls[chunk * CWallBoxes::kChunk + bit]))
+                kept = gWallBoxes.Kept(chunk, pos, reach) & after;
+            else
+                kept &= after;
+        }
     }
 }
 

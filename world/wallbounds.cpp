@@ -1,49 +1,60 @@
 #include "world/wallbounds.h"
 
-#include <cmath>
-#include <limits>
+#include "world/levelobject.h"
 
-namespace {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-float Larger(float a, float b) {
-    return a > b ? a : b;
-}
-
-float Smaller(float a, float b) {
-    return a < b ? a : b;
-}
-
-// The closest points are computed in single precision from coordinates of this box's
-// size: each lies within a few units in the last place of its exact value, far inside
-// this margin (10^-5 of the largest coordinate, and 10^-3 besides, so that the distances
-// of the skipped balls stay well above the range where squares lose precision).
-SWallBounds Padded(float minX, float minY, float maxX, float maxY) {
-    float magnitude =
-        Larger(Larger(std::fabs(minX), std::fabs(maxX)), Larger(std::fabs(minY), std::fabs(maxY)));
-    float pad = 1.0e-3f + magnitude * 1.0e-5f;
-    return SWallBounds{minX - pad, minY - pad, maxX + pad, maxY + pad};
-}
-
-} // namespace
-
-SWallBounds WallBounds_Everywhere() {
+void CWallBoxes::Take(CWall* const* walls, uint32_t count) {
+    uint32_t stored = (count + 3u) & ~3u;
+    if (minX_.size() < stored) {
+        minX_.resize(stored);
+        minY_.resize(stored);
+        maxX_.resize(stored);
+        maxY_.resize(stored);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        SWallBounds box = walls[i]->ContactBounds();
+        minX_[i] = box.minX;
+        minY_[i] = box.minY;
+        maxX_[i] = box.maxX;
+        maxY_[i] = box.maxY;
+    }
+    // The lanes after the last wall: empty boxes (Kept masks them off besides).
     const float infinity = std::numeric_limits<float>::infinity();
-    return SWallBounds{-infinity, -infinity, infinity, infinity};
+    for (uint32_t i = count; i < stored; ++i) {
+        minX_[i] = minY_[i] = infinity;
+        maxX_[i] = maxY_[i] = -infinity;
+    }
+    count_ = count;
 }
 
-SWallBounds WallBounds_OfSegment(const Vec3& a, const Vec3& b, float grow) {
-    // A coordinate that is not a number would drop out of the comparisons.
-    if (std::isnan(a.x) || std::isnan(a.y) || std::isnan(b.x) || std::isnan(b.y) ||
-        std::isnan(grow))
-        return WallBounds_Everywhere();
-    float g = std::fabs(grow);
-    return Padded(Smaller(a.x, b.x) - g, Smaller(a.y, b.y) - g, Larger(a.x, b.x) + g,
-                  Larger(a.y, b.y) + g);
-}
-
-SWallBounds WallBounds_OfDisc(const Vec3& c, float r) {
-    if (std::isnan(c.x) || std::isnan(c.y) || std::isnan(r))
-        return WallBounds_Everywhere();
-    float g = std::fabs(r);
-    return Padded(c.x - g, c.y - g, c.x + g, c.y + g);
+uint64_t CWallBoxes::Kept(uint32_t chunk, const Vec3& p, float reach) const {
+    uint32_t first = chunk * kChunk;
+    uint32_t end = count_ - first < kChunk ? count_ : first + kChunk;
+    uint64_t kept = 0;
+#if defined(__SSE2__)
+    // The comparisons of WallBounds_Excludes, four boxes at a time; the ordered compares
+    // are false on a NaN, as the scalar ones are.
+    const __m128 r = _mm_set1_ps(reach);
+    const __m128 x = _mm_set1_ps(p.x);
+    const __m128 y = _mm_set1_ps(p.y);
+    for (uint32_t i = first; i < end; i += 4u) {
+        __m128 outX = _mm_or_ps(_mm_cmplt_ps(x, _mm_sub_ps(_mm_loadu_ps(&minX_[i]), r)),
+                                _mm_cmpgt_ps(x, _mm_add_ps(_mm_loadu_ps(&maxX_[i]), r)));
+        __m128 outY = _mm_or_ps(_mm_cmplt_ps(y, _mm_sub_ps(_mm_loadu_ps(&minY_[i]), r)),
+                                _mm_cmpgt_ps(y, _mm_add_ps(_mm_loadu_ps(&maxY_[i]), r)));
+        uint64_t inside = static_cast<uint64_t>(~_mm_movemask_ps(_mm_or_ps(outX, outY)) & 0xF);
+        kept |= inside << (i - first);
+    }
+#else
+    for (uint32_t i = first; i < end; ++i) {
+        SWallBounds box = {minX_[i], minY_[i], maxX_[i], maxY_[i]};
+        if (!WallBounds_Excludes(box, p, reach))
+            kept |= uint64_t{1} << (i - first);
+    }
+#endif
+    uint32_t lanes = end - first;
+    return lanes == kChunk ? kept : kept & ((uint64_t{1} << lanes) - 1u);
 }

@@ -5,20 +5,60 @@
 // whose centre lies farther outside the box than its radius cannot get a closest point
 // nearer than its radius, so the exact test would find no contact: the physics skips
 // the wall there and nothing else changes (ClosestPoint has no side effects).
+//
+// Why the margins hold: ClosestPoint sets the point's z to the ball's, so its distance
+// is sqrt(dy^2 + dx^2) in single precision, which is at least |dx| (1 - 2^-24)^3 and the
+// same for dy. A contact (distance < radius) therefore needs |dx| and |dy| below
+// radius x (1 + 2^-21), and the reach below is 10^-3 of the radius wider; the boxes'
+// own padding (wallbounds.cpp) covers the rounding of the points and of the comparison.
 #pragma once
 
 #include "core/vec3.h"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 struct SWallBounds {
     float minX, minY, maxX, maxY;
 };
 
 // The box that skips nothing: for a wall whose reach is not known.
-SWallBounds WallBounds_Everywhere();
-// The box of the segment from a to b, grown by `grow` on every side.
-SWallBounds WallBounds_OfSegment(const Vec3& a, const Vec3& b, float grow);
+inline SWallBounds WallBounds_Everywhere() {
+    const float infinity = std::numeric_limits<float>::infinity();
+    return SWallBounds{-infinity, -infinity, infinity, infinity};
+}
+
+// The box from minX, minY to maxX, maxY with the padding for rounding: the closest
+// points are computed in single precision from coordinates of the box's size, so each
+// lies within a few units in the last place of its exact value, far inside 10^-5 of the
+// largest coordinate. The 10^-3 besides keeps the distances of the skipped balls well
+// above the range where squares lose precision.
+inline SWallBounds WallBounds_Padded(float minX, float minY, float maxX, float maxY) {
+    float largeX = maxX > -minX ? maxX : -minX;
+    float largeY = maxY > -minY ? maxY : -minY;
+    float magnitude = largeX > largeY ? largeX : largeY;
+    float pad = 1.0e-3f + magnitude * 1.0e-5f;
+    return SWallBounds{minX - pad, minY - pad, maxX + pad, maxY + pad};
+}
+
+// The box of the segment from a to b, grown by |grow| on every side.
+inline SWallBounds WallBounds_OfSegment(const Vec3& a, const Vec3& b, float grow) {
+    // A coordinate that is not a number would drop out of the comparisons.
+    if (!(a.x == a.x && a.y == a.y && b.x == b.x && b.y == b.y && grow == grow))
+        return WallBounds_Everywhere();
+    float g = grow < 0.0f ? -grow : grow;
+    return WallBounds_Padded((a.x < b.x ? a.x : b.x) - g, (a.y < b.y ? a.y : b.y) - g,
+                             (a.x > b.x ? a.x : b.x) + g, (a.y > b.y ? a.y : b.y) + g);
+}
+
 // The box of the disc of radius |r| about c.
-SWallBounds WallBounds_OfDisc(const Vec3& c, float r);
+inline SWallBounds WallBounds_OfDisc(const Vec3& c, float r) {
+    if (!(c.x == c.x && c.y == c.y && r == r))
+        return WallBounds_Everywhere();
+    float g = r < 0.0f ? -r : r;
+    return WallBounds_Padded(c.x - g, c.y - g, c.x + g, c.y + g);
+}
 
 // A ball's radius as the broad phase widens a box by it: a little more than the radius,
 // so that the rounding of the distance the exact test takes can never bring a ball the
@@ -34,3 +74,24 @@ inline int WallBounds_Excludes(const SWallBounds& box, const Vec3& p, float reac
     return p.x < box.minX - reach || p.x > box.maxX + reach || p.y < box.minY - reach ||
            p.y > box.maxY + reach;
 }
+
+class CWall;
+
+// The boxes of a list of walls, stored by coordinate so that one ball is held against
+// four boxes at once, and answered for up to 64 walls at a time.
+class CWallBoxes {
+public:
+    static const uint32_t kChunk = 64;
+
+    // Takes the box of every wall, in list order. Storage grows only when the list is
+    // longer than any before.
+    void Take(CWall* const* walls, uint32_t count);
+    uint32_t Count() const { return count_; }
+    // Bit k set when wall kChunk x chunk + k exists and its box does not exclude a ball
+    // at p with the reach (as WallBounds_Excludes).
+    uint64_t Kept(uint32_t chunk, const Vec3& p, float reach) const;
+
+private:
+    uint32_t count_ = 0;
+    std::vector<float> minX_, minY_, maxX_, maxY_;
+};
