@@ -37,7 +37,7 @@ const float kFilterKeep = 0.9f;
 const float kFilterTake = 1.0f - kFilterKeep;
 const float kTiltLimit = 0.3f;
 
-int gWallBroadPhaseOn = 1;
+int gBroadPhaseOn = 1;
 // One box per wall of gWalls, in list order, taken at the start of every tick's moves.
 CWallBoxes gWallBoxes;
 // Set only while this tick's balls move: collisions outside a tick test every wall.
@@ -138,17 +138,29 @@ void UpdateBallStates() {
 
 void TakeWallBoxes() {
     gWallBoxesCurrent = false;
-    if (!gWallBroadPhaseOn)
+    if (!gBroadPhaseOn)
         return;
     gWallBoxes.Take(gWalls.items, gWalls.count);
     gWallBoxesCurrent = true;
+}
+
+// 1 when two balls are so far apart in x or y that CollideBall cannot find them
+// overlapping. Its test needs the distance below the sum of the radii, and the distance
+// is at least |dx| (1 - 2^-24)^3 and the same for dy; the margins here (10^-3 of the sum
+// and 10^-3 besides) are far wider than that and the rounding of the test's subtractions.
+// The comparisons are false on a NaN, so such balls are always tested.
+bool BallsApart(const CBall* a, const CBall* b) {
+    float reach = (a->radius + b->radius) * 1.001f + 1.0e-3f;
+    float dx = std::fabs(b->pos.x - a->pos.x);
+    float dy = std::fabs(b->pos.y - a->pos.y);
+    return dx > reach || dy > reach;
 }
 
 void CollideBalls() {
     uint32_t count = gBalls.count;
     for (uint32_t i = 0; i < count; ++i)
         for (uint32_t j = 0; j < count; ++j)
-            if (i != j)
+            if (i != j && !(gBroadPhaseOn && BallsApart(gBalls[i], gBalls[j])))
                 gBalls[i]->CollideBall(gBalls[j]);
 }
 
@@ -252,12 +264,12 @@ int World_Step(float dt) {
     return 1;
 }
 
-void World_SetWallBroadPhase(int on) {
-    gWallBroadPhaseOn = on ? 1 : 0;
+void World_SetBroadPhase(int on) {
+    gBroadPhaseOn = on ? 1 : 0;
 }
 
-int World_WallBroadPhase() {
-    return gWallBroadPhaseOn;
+int World_BroadPhase() {
+    return gBroadPhaseOn;
 }
 
 int Ball_FindSupport(const CBall* ball, Vec3* T, Vec3* N) {

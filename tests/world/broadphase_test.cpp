@@ -1,4 +1,5 @@
-// The walls' broad phase: a wall is skipped only where the exact test finds no contact.
+// The broad phase: a wall, or a pair of balls, is skipped only where the exact test finds
+// no contact.
 //
 // Two kinds of proof. The boxes are held against the exact closest-point geometry of
 // every wall kind, degenerate shapes included, over a dense field of ball positions and
@@ -286,7 +287,8 @@ uint64_t HashWorldState() {
 
 struct SRunTrace {
     std::vector<uint64_t> frames; // the state after every frame
-    int wallHits = 0;             // contacts the run had
+    int wallHits = 0;             // contacts with walls the run had
+    int ballHits = 0;             // and between balls
 };
 
 SRunTrace* gTrace = nullptr;
@@ -295,9 +297,11 @@ void NoteFrame(void*) {
     gTrace->frames.push_back(HashWorldState());
 }
 
-void CountWallHit(int sound, float) {
+void CountHit(int sound, float) {
     if (gTrace && sound == IMPACT_WALL)
         ++gTrace->wallHits;
+    if (gTrace && sound == IMPACT_BALL)
+        ++gTrace->ballHits;
 }
 
 // One way to play a level: from a replay, or live under a tilt plan for a time.
@@ -316,13 +320,13 @@ void PrintTo(const SRun& run, std::ostream* out) {
 
 SRunTrace PlayOnce(const SRun& run, int broadPhase) {
     worldtest::ResetGlobals();
-    World_SetWallBroadPhase(broadPhase);
+    World_SetBroadPhase(broadPhase);
     std::string level = run.levelPath.empty() ? run.levelText : worldtest::ReadText(run.levelPath);
     EXPECT_FALSE(level.empty()) << run.levelPath;
     Level_Parse(level.c_str(), "");
     SRunTrace trace;
     gTrace = &trace;
-    Sound_SetImpactHook(CountWallHit);
+    Sound_SetImpactHook(CountHit);
     CTiltPlan plan;
     int maxTicks = 1 << 30;
     if (!run.replayPath.empty()) {
@@ -343,7 +347,7 @@ SRunTrace PlayOnce(const SRun& run, int broadPhase) {
     gReplay.Close();
     gWatchingReplay = 0;
     Level_Clear();
-    World_SetWallBroadPhase(1);
+    World_SetBroadPhase(1);
     worldtest::ResetGlobals();
     return trace;
 }
@@ -440,7 +444,7 @@ std::vector<SRun> AllRuns() {
 class WallBroadPhaseRunTest : public ::testing::TestWithParam<SRun> {
 protected:
     void TearDown() override {
-        World_SetWallBroadPhase(1);
+        World_SetBroadPhase(1);
         worldtest::ResetGlobals();
     }
 };
@@ -451,6 +455,7 @@ TEST_P(WallBroadPhaseRunTest, EveryTickIsTheSameWithAndWithout) {
     SRunTrace boxed = PlayOnce(run, 1);
     ASSERT_GT(exact.frames.size(), 250u);
     EXPECT_EQ(boxed.wallHits, exact.wallHits);
+    EXPECT_EQ(boxed.ballHits, exact.ballHits);
     ASSERT_EQ(boxed.frames.size(), exact.frames.size());
     for (size_t i = 0; i < exact.frames.size(); ++i)
         ASSERT_EQ(boxed.frames[i], exact.frames[i]) << "first difference after frame " << i;
@@ -465,14 +470,17 @@ std::string RunTestName(const ::testing::TestParamInfo<SRun>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, WallBroadPhaseRunTest, ::testing::ValuesIn(AllRuns()), RunTestName);
 
-// Together the runs must bump into walls a lot, or the comparison proves little.
-TEST(WallBroadPhaseTest, TheCrowdedRunHitsWalls) {
+// The crowded runs must bump into walls and other balls a lot, or the comparison proves
+// little.
+TEST(WallBroadPhaseTest, TheCrowdedRunHitsWallsAndBalls) {
     SRun run;
     run.name = "crowded";
     run.levelText = CrowdedLevel();
     run.planPath = worldtest::SourcePath("tests/world/fixtures/walls.plan");
     run.seconds = 40.0f;
-    EXPECT_GT(PlayOnce(run, 1).wallHits, 500);
+    SRunTrace trace = PlayOnce(run, 1);
+    EXPECT_GT(trace.wallHits, 500);
+    EXPECT_GT(trace.ballHits, 50);
 }
 
 // The editor moves a wall into a rolling ball's way between ticks: the boxes are taken
@@ -481,7 +489,7 @@ TEST(WallBroadPhaseTest, TheCrowdedRunHitsWalls) {
 TEST(WallBroadPhaseTest, AWallMovedAfterLoadStillStopsTheBall) {
     auto play = [](int broadPhase, std::vector<uint64_t>* frames) {
         worldtest::ResetGlobals();
-        World_SetWallBroadPhase(broadPhase);
+        World_SetBroadPhase(broadPhase);
         worldtest::LoadLevel("ball 0 0 0.25\nline 3.5 -1 3.5 1\nfinish -4 -4 0.5 1\n");
         worldtest::StartPlay();
         CBall* ball = gBalls[0];
@@ -499,7 +507,7 @@ TEST(WallBroadPhaseTest, AWallMovedAfterLoadStillStopsTheBall) {
             fastestBack = std::min(fastestBack, ball->vel.x);
         }
         EXPECT_LT(ball->pos.x, 0.75f + 1e-3f) << "the ball passed the moved wall";
-        World_SetWallBroadPhase(1);
+        World_SetBroadPhase(1);
         Level_Clear();
         return fastestBack;
     };
