@@ -11,7 +11,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in float");
 

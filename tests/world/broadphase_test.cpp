@@ -261,6 +261,16 @@ uint64_t HashWorldState() {
     h.Add(s.lastNotFullTime);
     h.Add(s.levelOver);
     h.Add(s.timedOut);
+    h.Add(s.tickAccumulator);
+    h.Add(s.cameraMode);
+    h.Add(s.timeTick);
+    h.Add(s.cameraEye);
+    h.Add(s.cameraTarget);
+    h.Add(s.cameraUp);
+    h.Add(s.boardLightDir);
+    h.Add(s.shadowOffset);
+    h.Add(s.random.words);
+    h.Add(s.random.index);
     h.Add(s.replay.tick);
     h.Add(s.replay.cursorOffset);
     h.Add(s.replay.keyFrameMismatches);
