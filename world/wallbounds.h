@@ -10,11 +10,12 @@
 // is sqrt(dy^2 + dx^2) in single precision, which is at least |dx| (1 - 2^-24)^3 and the
 // same for dy. A contact (distance < radius) therefore needs |dx| and |dy| below
 // radius x (1 + 2^-21), and the reach below is 10^-3 of the radius wider; the boxes'
-// own padding (wallbounds.cpp) covers the rounding of the points and of the comparison.
+// own padding (WallBounds_Padding) covers the rounding of the points and of the comparison.
 #pragma once
 
 #include "core/vec3.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -29,35 +30,43 @@ inline SWallBounds WallBounds_Everywhere() {
     return SWallBounds{-infinity, -infinity, infinity, infinity};
 }
 
-// The box from minX, minY to maxX, maxY with the padding for rounding: the closest
-// points are computed in single precision from coordinates of the box's size, so each
-// lies within a few units in the last place of its exact value, far inside 10^-5 of the
-// largest coordinate. The 10^-3 besides keeps the distances of the skipped balls well
-// above the range where squares lose precision.
-inline SWallBounds WallBounds_Padded(float minX, float minY, float maxX, float maxY) {
-    float largeX = maxX > -minX ? maxX : -minX;
-    float largeY = maxY > -minY ? maxY : -minY;
-    float magnitude = largeX > largeY ? largeX : largeY;
-    float pad = 1.0e-3f + magnitude * 1.0e-5f;
-    return SWallBounds{minX - pad, minY - pad, maxX + pad, maxY + pad};
+// The padding of a box for rounding, from a bound on the size of its coordinates: the
+// closest points are computed in single precision from coordinates of that size, so each
+// lies within a few units in the last place of its exact value, far inside 10^-5 of it.
+// The 10^-3 besides keeps the distances of the skipped balls well above the range where
+// squares lose precision.
+inline float WallBounds_Padding(float magnitude) {
+    return 1.0e-3f + magnitude * 1.0e-5f;
+}
+
+// A sum of the inputs that is not a number when any of them is not, or when infinities
+// of both signs meet: such a wall is never skipped (comparisons would drop a NaN).
+inline bool WallBounds_AllNumbers(float sum) {
+    return sum == sum;
 }
 
 // The box of the segment from a to b, grown by |grow| on every side.
 inline SWallBounds WallBounds_OfSegment(const Vec3& a, const Vec3& b, float grow) {
-    // A coordinate that is not a number would drop out of the comparisons.
-    if (!(a.x == a.x && a.y == a.y && b.x == b.x && b.y == b.y && grow == grow))
+    if (!WallBounds_AllNumbers(((a.x + b.x) + (a.y + b.y)) + grow))
         return WallBounds_Everywhere();
-    float g = grow < 0.0f ? -grow : grow;
-    return WallBounds_Padded((a.x < b.x ? a.x : b.x) - g, (a.y < b.y ? a.y : b.y) - g,
-                             (a.x > b.x ? a.x : b.x) + g, (a.y > b.y ? a.y : b.y) + g);
+    float g = std::fabs(grow);
+    float largeX = std::fabs(a.x) > std::fabs(b.x) ? std::fabs(a.x) : std::fabs(b.x);
+    float largeY = std::fabs(a.y) > std::fabs(b.y) ? std::fabs(a.y) : std::fabs(b.y);
+    // At least as large as every coordinate of the grown box.
+    float reach = (largeX > largeY ? largeX : largeY) + g;
+    float pad = WallBounds_Padding(reach) + g;
+    return SWallBounds{(a.x < b.x ? a.x : b.x) - pad, (a.y < b.y ? a.y : b.y) - pad,
+                       (a.x > b.x ? a.x : b.x) + pad, (a.y > b.y ? a.y : b.y) + pad};
 }
 
 // The box of the disc of radius |r| about c.
 inline SWallBounds WallBounds_OfDisc(const Vec3& c, float r) {
-    if (!(c.x == c.x && c.y == c.y && r == r))
+    if (!WallBounds_AllNumbers((c.x + c.y) + r))
         return WallBounds_Everywhere();
-    float g = r < 0.0f ? -r : r;
-    return WallBounds_Padded(c.x - g, c.y - g, c.x + g, c.y + g);
+    float g = std::fabs(r);
+    float large = std::fabs(c.x) > std::fabs(c.y) ? std::fabs(c.x) : std::fabs(c.y);
+    float pad = WallBounds_Padding(large + g) + g;
+    return SWallBounds{c.x - pad, c.y - pad, c.x + pad, c.y + pad};
 }
 
 // A ball's radius as the broad phase widens a box by it: a little more than the radius,
