@@ -1,6 +1,8 @@
 // Simulated ticks per second of the physics step on a one-ball level and on a stress
-// level (8 balls, 40 walls of every kind, magnets, holes, springs, wind), and the time to
-// verify a full 600 s run by playing its replay back with the key-frame self-check.
+// level (8 balls, 40 walls of every kind, magnets, holes, springs, wind), the stress level
+// again with the broad phase off (every ball against every wall and ball: what the broad
+// phase saves), and the time to verify a full 600 s run by playing its replay back with
+// the key-frame self-check.
 #include "core/options.h"
 #include "graphics/matstack.h"
 #include "world/gameflow.h"
@@ -97,6 +99,13 @@ void BM_TicksStress(benchmark::State& state) {
     RunTicks(state, level.c_str());
 }
 BENCHMARK(BM_TicksStress);
+
+void BM_TicksStressNoBroadPhase(benchmark::State& state) {
+    World_SetBroadPhase(0);
+    RunTicks(state, StressLevel().c_str());
+    World_SetBroadPhase(1);
+}
+BENCHMARK(BM_TicksStressNoBroadPhase);
 
 // A full-length run (the stress level times out at 600 s) recorded once, then verified:
 // played back from its stream with every key frame compared bit for bit.

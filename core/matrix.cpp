@@ -24,12 +24,14 @@ int Mat_RotationAxis(D3DMATRIX* out, float angle, float x, float y, float z) {
     if (Vec3_Length(&axis) < 1e-7f)
         return 0;
     Vec3_Normalize(&axis);
+    Mat_RotationUnitAxis(out, angle, axis.x, axis.y, axis.z);
+    return 1;
+}
+
+void Mat_RotationUnitAxis(D3DMATRIX* out, float angle, float x, float y, float z) {
     float c = SimCos(angle);
     float s = SimSin(angle);
     float t = 1.0f - c;
-    x = axis.x;
-    y = axis.y;
-    z = axis.z;
     out->_11 = t * x * x + c;
     out->_12 = t * x * y + s * z;
     out->_13 = t * x * z - s * y;
@@ -46,7 +48,6 @@ int Mat_RotationAxis(D3DMATRIX* out, float angle, float x, float y, float z) {
     out->_42 = 0.0f;
     out->_43 = 0.0f;
     out->_44 = 1.0f;
-    return 1;
 }
 
 void Mat_TransformPoint(Vec3* p, const D3DMATRIX* m) {

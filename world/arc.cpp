@@ -91,3 +91,16 @@ float CArcEx::ClosestPoint(Vec3 p, float ballRadius, Vec3* out) {
     }
     return Vec3_Distance(&p, out);
 }
+
+// Both branches give a point of the arc's circle: the whole disc, since a point far from
+// the circle keeps its own angle, unclamped.
+SWallBounds CArc::ContactBounds() const {
+    return WallBounds_OfDisc(center, radius);
+}
+
+// The inner and outer edges, or the centre line moved half the width towards p: within
+// the radius and the whole width (as for the thick wall, the margin of the second half
+// covers a length taken from tiny squares).
+SWallBounds CArcEx::ContactBounds() const {
+    return WallBounds_OfDisc(center, std::fabs(radius) + std::fabs(width));
+}

@@ -8,12 +8,12 @@
 
 namespace {
 
-// m becomes rotation x m, as the matrix stack rotates its current matrix; a degenerate
-// axis leaves m as it is.
-void RotateAbout(D3DMATRIX* m, float angle, float x, float y, float z) {
+// m becomes rotation x m, as the matrix stack rotates its current matrix, for a
+// coordinate axis (normalising it would change nothing).
+void RotateAboutAxis(D3DMATRIX* m, float angle, float x, float y, float z) {
     D3DMATRIX rotation;
-    if (Mat_RotationAxis(&rotation, angle, x, y, z))
-        Mat_Multiply(m, m, &rotation);
+    Mat_RotationUnitAxis(&rotation, angle, x, y, z);
+    Mat_Multiply(m, m, &rotation);
 }
 
 } // namespace
@@ -53,7 +53,7 @@ void CBall::Reset() {
     state = BALL_IN_PLAY;
     // Tilted by 45 degrees about x, so the texture faces the camera at the start.
     Mat_Identity(&orientation);
-    RotateAbout(&orientation, -0.7853982f, 1.0f, 0.0f, 0.0f);
+    RotateAboutAxis(&orientation, -0.7853982f, 1.0f, 0.0f, 0.0f);
 }
 
 void CBall::Roll(CBall* ball, float dt) {
@@ -62,8 +62,8 @@ void CBall::Roll(CBall* ball, float dt) {
     float s = dt / ball->radius;
     Vec3 w;
     Vec3_Scaled(&w, &ball->vel, s);
-    RotateAbout(&rolled, w.x, 0.0f, 1.0f, 0.0f);
-    RotateAbout(&rolled, -w.y, 1.0f, 0.0f, 0.0f);
+    RotateAboutAxis(&rolled, w.x, 0.0f, 1.0f, 0.0f);
+    RotateAboutAxis(&rolled, -w.y, 1.0f, 0.0f, 0.0f);
     Mat_Multiply(&rolled, &rolled, &ball->orientation);
     ball->orientation = rolled;
 }

@@ -19,3 +19,7 @@ float CCircle::ClosestPoint(Vec3 p, float, Vec3* out) {
     Vec3_Set(out, center.x + SimScaledCos(radius, a), center.y + SimScaledSin(radius, a), p.z);
     return Vec3_Distance(&p, out);
 }
+
+SWallBounds CCircle::ContactBounds() const {
+    return WallBounds_OfDisc(center, radius);
+}

@@ -11,6 +11,7 @@
 #include "core/array.h"
 #include "core/vec3.h"
 #include "platform/d3d8/d3d8types.h"
+#include "world/wallbounds.h"
 
 #include <cstdint>
 
@@ -97,6 +98,10 @@ public:
     // The scene builder fills this: it creates the wall's render mesh.
     virtual void BuildMesh() {}
     virtual int GetWallKind() { return GetType(); }
+    // The box round every point ClosestPoint can return (world/wallbounds.h), from the
+    // wall's shape as it stands. The base box is unbounded: a wall without its own is
+    // always tested.
+    virtual SWallBounds ContactBounds() const { return WallBounds_Everywhere(); }
 
     float DistanceTo(Vec3 p) override;
 
@@ -113,6 +118,7 @@ public:
     CLine(const Vec3& from, const Vec3& to);
     int GetType() override { return OBJ_LINE; }
     float ClosestPoint(Vec3 p, float ballRadius, Vec3* out) override;
+    SWallBounds ContactBounds() const override;
     void DragHandle(Vec3 p) override;
     void Translate(Vec3 d) override;
     void Scale(Vec3 c, float f) override;
@@ -132,6 +138,7 @@ public:
     CLineEx(const Vec3& from, const Vec3& to, float wallWidth);
     int GetType() override { return OBJ_LINEEX; }
     float ClosestPoint(Vec3 p, float ballRadius, Vec3* out) override;
+    SWallBounds ContactBounds() const override;
     void UpdateDerived();
     // Snaps both points and the width, keeps the width in 0.05..3 and the points'
     // x and y in -10..10.
@@ -155,6 +162,7 @@ public:
     CArc(const Vec3& arcCenter, float arcRadius, float start, float arcSpan);
     int GetType() override { return OBJ_ARC; }
     float ClosestPoint(Vec3 p, float ballRadius, Vec3* out) override;
+    SWallBounds ContactBounds() const override;
     // The polar point of radius r at angle a about the centre.
     Vec3 PolarPoint(float r, float a) const;
     // The polar angle a clamped onto the arc's angular range.
@@ -181,6 +189,7 @@ public:
     CArcEx(const Vec3& arcCenter, float arcRadius, float start, float arcSpan, float wallWidth);
     int GetType() override { return OBJ_ARCEX; }
     float ClosestPoint(Vec3 p, float ballRadius, Vec3* out) override;
+    SWallBounds ContactBounds() const override;
     void UpdateDerived();
     void DragHandle(Vec3 p) override;
     void Scale(Vec3 c, float f) override;
@@ -198,6 +207,7 @@ public:
     CCircle(const Vec3& circleCenter, float circleRadius);
     int GetType() override { return OBJ_CIRCLE; }
     float ClosestPoint(Vec3 p, float ballRadius, Vec3* out) override;
+    SWallBounds ContactBounds() const override;
     void DragHandle(Vec3 p) override;
     void Translate(Vec3 d) override;
     void Scale(Vec3 c, float f) override;

@@ -73,3 +73,14 @@ float CLineEx::ClosestPoint(Vec3 p, float, Vec3* out) {
     *out = q;
     return Vec3_Distance(&p, out);
 }
+
+SWallBounds CLine::ContactBounds() const {
+    return WallBounds_OfSegment(pos1, pos2, 0.0f);
+}
+
+// The point moves half the width off the centre segment; the box takes the whole width,
+// so that a length of `toward` computed from tiny squares (a point almost on the centre
+// line) cannot carry the point past it.
+SWallBounds CLineEx::ContactBounds() const {
+    return WallBounds_OfSegment(pos1, pos2, width);
+}

@@ -36,6 +36,12 @@ const float kFilterKeep = 0.9f;
 const float kFilterTake = 1.0f - kFilterKeep;
 const float kTiltLimit = 0.3f;
 
+int gBroadPhaseOn = 1;
+// One box per wall of gWalls, in list order, taken at the start of every tick's moves.
+CWallBoxes gWallBoxes;
+// Set only while this tick's balls move: collisions outside a tick test every wall.
+bool gWallBoxesCurrent = false;
+
 // A non-finite reading becomes 0 and the axis is held to the controller's -1..1.
 float SanitiseControllerAxis(float v) {
     if (!std::isfinite(v))
@@ -129,11 +135,31 @@ void UpdateBallStates() {
     }
 }
 
+void TakeWallBoxes() {
+    gWallBoxesCurrent = false;
+    if (!gBroadPhaseOn)
+        return;
+    gWallBoxes.Take(gWalls.items, gWalls.count);
+    gWallBoxesCurrent = true;
+}
+
+// 1 when two balls are so far apart in x or y that CollideBall cannot find them
+// overlapping. Its test needs the distance below the sum of the radii, and the distance
+// is at least |dx| (1 - 2^-24)^3 and the same for dy; the margins here (10^-3 of the sum
+// and 10^-3 besides) are far wider than that and the rounding of the test's subtractions.
+// The comparisons are false on a NaN, so such balls are always tested.
+bool BallsApart(const CBall* a, const CBall* b) {
+    float reach = (a->radius + b->radius) * 1.001f + 1.0e-3f;
+    float dx = std::fabs(b->pos.x - a->pos.x);
+    float dy = std::fabs(b->pos.y - a->pos.y);
+    return dx > reach || dy > reach;
+}
+
 void CollideBalls() {
     uint32_t count = gBalls.count;
     for (uint32_t i = 0; i < count; ++i)
         for (uint32_t j = 0; j < count; ++j)
-            if (i != j)
+            if (i != j && !(gBroadPhaseOn && BallsApart(gBalls[i], gBalls[j])))
                 gBalls[i]->CollideBall(gBalls[j]);
 }
 
@@ -223,15 +249,26 @@ int World_Step(float dt) {
     UpdateBallStates();
     ApplyMagnets();
 
-    // 10. Move every ball, walls included.
+    // 10. Move every ball, walls included. Nothing in a tick moves a wall, so the boxes
+    // taken here hold for all of it.
+    TakeWallBoxes();
     for (CBall* ball : gBalls) {
         ball->Update(dt);
         CBall::Roll(ball, dt);
     }
+    gWallBoxesCurrent = false;
 
     // 11. Every ordered pair; the second visit of a pair sees the first one's corrections.
     CollideBalls();
     return 1;
+}
+
+void World_SetBroadPhase(int on) {
+    gBroadPhaseOn = on ? 1 : 0;
+}
+
+int World_BroadPhase() {
+    return gBroadPhaseOn;
 }
 
 int Ball_FindSupport(const CBall* ball, Vec3* T, Vec3* N) {
@@ -378,23 +415,51 @@ void CBall::Update(float dt) {
     prevPos = pos;
 }
 
+namespace {
+
+// The exact test of one ball against one wall; 1 when they touched and the ball was
+// pushed out and bounced.
+int CollideWall(CBall* ball, CWall* wall) {
+    Vec3 q;
+    float distance = wall->ClosestPoint(ball->pos, ball->radius, &q);
+    if (!(distance < ball->radius))
+        return 0;
+    Vec3 n;
+    Vec3_Diff(&n, &ball->pos, &q);
+    float length = Vec3_Length(&n);
+    // A centre exactly on a thin wall has no side to be pushed to.
+    if (length == 0.0f)
+        return 0;
+    Vec3_AddScaled(&ball->pos, &n, (ball->radius - length) / length);
+    Vec3_Normalize(&n);
+    Vec3_AddScaled(&ball->vel, &n, Vec3_Dot(&ball->vel, &n) * -1.4f);
+    Vec3_ScaleBy(&ball->vel, 0.997f);
+    Sound_PlayWallHit(std::fabs(Vec3_Dot(&ball->effVel, &n)) * 0.1f);
+    return 1;
+}
+
+} // namespace
+
+// Each wall sees the position the walls before it left: after a contact, the walls still
+// to come are held against their boxes again.
 void CBall::CollideWalls() {
-    for (CWall* wall : gWalls) {
-        Vec3 q;
-        float distance = wall->ClosestPoint(pos, radius, &q);
-        if (!(distance < radius))
-            continue;
-        Vec3 n;
-        Vec3_Diff(&n, &pos, &q);
-        float length = Vec3_Length(&n);
-        // A centre exactly on a thin wall has no side to be pushed to.
-        if (length == 0.0f)
-            continue;
-        Vec3_AddScaled(&pos, &n, (radius - length) / length);
-        Vec3_Normalize(&n);
-        Vec3_AddScaled(&vel, &n, Vec3_Dot(&vel, &n) * -1.4f);
-        Vec3_ScaleBy(&vel, 0.997f);
-        Sound_PlayWallHit(std::fabs(Vec3_Dot(&effVel, &n)) * 0.1f);
+    uint32_t count = gWalls.count;
+    if (!gWallBoxesCurrent || gWallBoxes.Count() != count) {
+        for (uint32_t i = 0; i < count; ++i)
+            CollideWall(this, gWalls[i]);
+        return;
+    }
+    float reach = WallBounds_Reach(radius);
+    for (uint32_t chunk = 0; chunk * CWallBoxes::kChunk < count; ++chunk) {
+        uint64_t kept = gWallBoxes.Kept(chunk, pos, reach);
+        while (kept) {
+            uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(kept));
+            uint64_t after = bit == 63u ? 0u : ~((uint64_t{2} << bit) - 1u);
+            if (CollideWall(this, gWalls[chunk * CWallBoxes::kChunk + bit]))
+                kept = gWallBoxes.Kept(chunk, pos, reach) & after;
+            else
+                kept &= after;
+        }
     }
 }
 

@@ -47,6 +47,16 @@ const int gTicksPerKeyFrame = 250;
 // stream has ended.
 int World_Step(float dt);
 
+// The broad phase (on at start). While the balls move, a wall whose contact box
+// (world/wallbounds.h) lies farther from a ball than its radius is not tested; a pair of
+// balls farther apart in x or y than their radii is not tested. The exact tests would
+// have found no contact there, and they change nothing when they find none, so a run
+// gives the same bits with the broad phase off, when every ball is tested against every
+// wall and every ball. The boxes are taken from the walls at every tick, so a wall the
+// editor has moved is boxed where it stands.
+void World_SetBroadPhase(int on);
+int World_BroadPhase();
+
 // The tilt codes: an axis of the raw tilt (|v| <= 0.3 after the limit) to its signed
 // byte, and a code back to its target axis (before normalising).
 int8_t Tilt_Quantise(float v);

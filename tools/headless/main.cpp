@@ -1,10 +1,11 @@
 // tiltora_headless LEVEL [--plan FILE | --replay FILE] [--record FILE] [--max-seconds S]
-//                        [--quiet]
+//                        [--quiet] [--no-broad-phase]
 //
 // Loads a level file and plays it to its end: live under a scripted tilt plan (or with no
 // tilt at all), or from a replay file. Prints the outcome, the tick count, the finishing
 // time and a hash of the state at each key frame; with --record the recorded run is
-// written as a replay file. Exit status: 0 done, 1 bad arguments or files, 2 a replay
+// written as a replay file. --no-broad-phase tests every ball against every wall and ball
+// (the output must not change). Exit status: 0 done, 1 bad arguments or files, 2 a replay
 // that did not reproduce its own key frames.
 #include "core/safefile.h"
 #include "core/vfs.h"
@@ -12,6 +13,7 @@
 #include "world/gameflow.h"
 #include "world/headlessrun.h"
 #include "world/level.h"
+#include "world/physics.h"
 #include "world/replay.h"
 #include "world/replayfile.h"
 #include "world/tiltplan.h"
@@ -34,11 +36,12 @@ struct SOptions {
     const char* record = nullptr;
     float maxSeconds = 600.0f;
     bool quiet = false;
+    bool noBroadPhase = false;
 };
 
 void Usage() {
     std::fprintf(stderr, "usage: tiltora_headless LEVEL [--plan FILE | --replay FILE] "
-                         "[--record FILE] [--max-seconds S] [--quiet]\n");
+                         "[--record FILE] [--max-seconds S] [--quiet] [--no-broad-phase]\n");
 }
 
 bool ParseArguments(int argc, char** argv, SOptions* options) {
@@ -55,6 +58,8 @@ bool ParseArguments(int argc, char** argv, SOptions* options) {
             options->maxSeconds = std::strtof(argv[++i], nullptr);
         else if (arg == "--quiet")
             options->quiet = true;
+        else if (arg == "--no-broad-phase")
+            options->noBroadPhase = true;
         else if (arg[0] != '-' && !options->level)
             options->level = argv[i];
         else
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
         gReplay.StartRecording();
     }
 
+    World_SetBroadPhase(options.noBroadPhase ? 0 : 1);
     int maxTicks = static_cast<int>(options.maxSeconds * 250.0f);
     SHeadlessResult result = Headless_Run(maxTicks);
 
