@@ -6,6 +6,7 @@
 #include "core/gamestate.h"
 #include "core/report.h"
 #include "core/settingsfile.h"
+#include "frontend/frontendhooks.h"
 #include "gamescreen/gamerender.h"
 #include "graphics/matstack.h"
 #include "graphics/primitives.h"
@@ -31,6 +32,7 @@ std::vector<SSlot> AllSlots() {
     const SGameStateHooks& state = GameState_GetHooks();
     const SCameraDeviceHooks& camera = Camera_GetDeviceHooks();
     const SGameHudHooks& hud = Game_GetHudHooks();
+    const SFrontendHooks& frontend = Frontend_GetHooks();
     return {
         {"Device.initResources", device.initResources != nullptr},
         {"Device.restoreResources", device.restoreResources != nullptr},
@@ -60,6 +62,13 @@ std::vector<SSlot> AllSlots() {
         {"Hud.isTutorialReplay", hud.isTutorialReplay != nullptr},
         {"Hud.hudPanelLeft", hud.hudPanelLeft != nullptr},
         {"Hud.hudPanelRight", hud.hudPanelRight != nullptr},
+        {"Frontend.startFullSync", frontend.startFullSync != nullptr},
+        {"Frontend.startPackDownload", frontend.startPackDownload != nullptr},
+        {"Frontend.jobRunning", frontend.jobRunning != nullptr},
+        {"Frontend.takeSyncResult", frontend.takeSyncResult != nullptr},
+        {"Frontend.playingState", frontend.playingState != nullptr},
+        {"Frontend.networkPage", frontend.networkPage != nullptr},
+        {"Frontend.recordsChart", frontend.recordsChart != nullptr},
     };
 }
 
@@ -73,6 +82,18 @@ const std::set<std::string> kLeftEmpty = {
     // tutorial's replay.
     "World.gameEvent",
     "Hud.isTutorialReplay",
+    // Filled by the network jobs still to come: until then the menu's syncs and pack
+    // downloads are refused (not started), and no job is ever running.
+    "Frontend.startFullSync",
+    "Frontend.startPackDownload",
+    "Frontend.jobRunning",
+    "Frontend.takeSyncResult",
+    // Filled by the playing state, the network page and the records chart still to come:
+    // until then an open level does not start (refusal sound), Network and a chart icon
+    // open nothing.
+    "Frontend.playingState",
+    "Frontend.networkPage",
+    "Frontend.recordsChart",
 };
 
 // The slots that break the rule: unset and not listed, or listed and set after all.
