@@ -10,6 +10,7 @@
 #include "frontend/intro.h"
 #include "frontend/menupages.h"
 #include "frontend/menustate.h"
+#include "frontend/optionspage.h"
 #include "frontend/texttable.h"
 #include "graphics/font.h"
 #include "graphics/sprite.h"
@@ -63,7 +64,7 @@ CGuiPage* PageOfItem(int item) {
     case MENU_ITEM_NETWORK:
         return Frontend_GetHooks().networkPage;
     case MENU_ITEM_OPTIONS:
-        return nullptr; // the options page is not part of this build yet
+        return &gOptionsPage;
     case MENU_ITEM_HELP:
         return &gHelpPage;
     case MENU_ITEM_EXIT:

@@ -72,7 +72,7 @@ void CNewPlayerPage::UpdateOk() {
 
 void CNewPlayerPage::Open() {
     CMenuPanel::Open();
-    SetRows(7, NEW_PLAYER_ROW_WIDTH, static_cast<int32_t>(font->LineHeight()));
+    SetRows(7, NEW_PLAYER_ROW_WIDTH, static_cast<int32_t>(gFontSmall.LineHeight()));
     nameRows[0].Init(this, 0, UiText(79), 2, FONT_ALIGN_LEFT, 0xFFFFFFFFu);
     for (int i = 1; i <= 3; ++i)
         nameRows[i].Init(this, i, "", 0, FONT_ALIGN_LEFT, 0xFFFFFFFFu);
@@ -178,7 +178,7 @@ void CNewPlayerPage::Draw() {
 
 void CDeletePlayerPage::Open() {
     CMenuPanel::Open();
-    SetRows(4, NEW_PLAYER_ROW_WIDTH, static_cast<int32_t>(font->LineHeight()));
+    SetRows(4, NEW_PLAYER_ROW_WIDTH, static_cast<int32_t>(gFontSmall.LineHeight()));
     deleteRows[0].Init(this, 0, UiText(86), 0, FONT_ALIGN_CENTRE, 0xFFFFFFFFu);
     deleteRows[1].Init(this, 1, player ? player->name : "", 0, FONT_ALIGN_CENTRE, 0xFFFFFFFFu);
     deleteRows[2].Init(this, 2, "", 0, FONT_ALIGN_CENTRE, 0xFFFFFFFFu);

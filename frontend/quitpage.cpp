@@ -12,7 +12,7 @@ CQuitPage gQuitPage;
 
 void CQuitPage::Open() {
     CMenuPanel::Open();
-    SetRows(4, QUIT_ROW_WIDTH, static_cast<int32_t>(font->LineHeight()));
+    SetRows(4, QUIT_ROW_WIDTH, static_cast<int32_t>(gFontSmall.LineHeight()));
     quitRows[0].Init(this, 0, UiText(100), 0, FONT_ALIGN_CENTRE, 0xFFFFFFFFu);
     for (int i = 1; i < 4; ++i)
         quitRows[i].Init(this, i, "", i == 1 ? 0u : 2u, FONT_ALIGN_LEFT, 0xFFFFFFFFu);

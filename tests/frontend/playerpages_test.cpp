@@ -75,8 +75,10 @@ TEST_F(PlayerPagesTest, AnEqualNameKeepsOkDisabledAnotherCasePasses) {
 }
 
 TEST_F(PlayerPagesTest, TheFirstRunHasNoCancelAndNoBack) {
+    menutest::FixedMetrics(&gDefaultFont, 0.0f); // as in the game: the list font is gFontSmall
     gsMenu.Init();
     ASSERT_EQ(GetPage(), &gNewPlayerPage);
+    EXPECT_EQ(gNewPlayerPage.rowPitch, 16) << "one line of the list font per row";
     ASSERT_EQ(gNewPlayerPage.buttons.count, 1u);
     EXPECT_STREQ(gNewPlayerPage.buttons[0].caption, "    Ok    ");
     gNewPlayerPage.OnMessage(GM_KEYDOWN, VK_ESCAPE, 0);
