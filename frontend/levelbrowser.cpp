@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/gamestate.h"
 #include "core/gameuid.h"
+#include "core/trace.h"
 #include "frontend/frontendhooks.h"
 #include "frontend/menupages.h"
 #include "frontend/menustate.h"
@@ -124,6 +125,9 @@ void CLevelBrowser::BuildList() {
     browserRows = LevelBrowser_RowCount(itemCount, belowRoot, firstLocked);
 
     SetRows(browserRows, BROWSER_ROW_WIDTH, BROWSER_ROW_PITCH);
+    DebugTrace("browser: folder '%s': %d items, %d rows, first locked %d, row 0 at (%d, %d)\n",
+               path, itemCount, browserRows, firstLocked == BROWSER_NONE_LOCKED ? -1 : firstLocked,
+               RowsLeft() + rowWidth / 2, RowsTop() + rowPitch / 2);
     buttons.Clear();
     for (int i = 0; i < itemCount; ++i) {
         const UpdateEntry* update = UpdateOfFolder(GetFolderItem(i));

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/d3dapp.h"
 #include "core/gamestate.h"
+#include "core/trace.h"
 #include "frontend/frontendhooks.h"
 #include "frontend/intro.h"
 #include "frontend/menupages.h"
@@ -125,6 +126,9 @@ void CMenuFrame::Open() {
         buttons[i].nextRadio = i + 1 < buttonCount ? &buttons[i + 1] : nullptr;
     }
     Layout();
+    const SGuiRect& exit = buttons[MENU_ITEM_EXIT].absRect;
+    DebugTrace("menu frame: '%s' at (%d, %d)\n", buttons[MENU_ITEM_EXIT].text,
+               (exit.left + exit.right) / 2, (exit.top + exit.bottom) / 2);
     SelectItem(std::max(itemToSelect, 0));
     itemToSelect = 0;
     if (gAutoSyncDue) {

@@ -106,6 +106,7 @@ HRESULT CMenuState::Init() {
         Menu_DecideAutoSync();
     }
 
+    DebugTrace("gsMenu: %s\n", gPlayers.count > 0 ? "main frame" : "welcome screen");
     SetMainWidget(gPlayers.count > 0 ? static_cast<CGuiPage*>(&gMenuFrame)
                                      : static_cast<CGuiPage*>(&gWelcomeScreen));
     Timer_Start();

@@ -2,6 +2,7 @@
 
 #include "core/clickqueue.h"
 #include "core/clock.h"
+#include "core/trace.h"
 #include "frontend/menupages.h"
 #include "frontend/texttable.h"
 #include "graphics/font.h"
@@ -140,6 +141,7 @@ int CNewPlayerPage::OnButton(int index) {
         if (keyFocusWnd == this)
             KillFocus();
         AddPlayer(name);
+        DebugTrace("player added: %s\n", name);
         CGuiPage* first = mainAfterOk;
         CGuiPage* second = secondMainAfterOk;
         if (first)
