@@ -102,6 +102,13 @@ void MenuPage_CloseKillFocus(CGuiPage* page) {
         page->Destroy();
 }
 
+void MenuPage_TraceButtons(const CMenuListPage* page, const char* pageName) {
+    for (const CPageButton& b : page->buttons)
+        DebugTrace("%s: '%s' at (%d, %d)\n", pageName, b.caption,
+                   page->RowsLeft() + (b.left + b.right) / 2,
+                   page->RowsTop() + (b.top + b.bottom) / 2);
+}
+
 int Menu_StartLevel(int startMode) {
     CGameState* playing = Frontend_PlayingState(startMode);
     if (!playing) {
@@ -126,9 +133,7 @@ void CMenuFrame::Open() {
         buttons[i].nextRadio = i + 1 < buttonCount ? &buttons[i + 1] : nullptr;
     }
     Layout();
-    const SGuiRect& exit = buttons[MENU_ITEM_EXIT].absRect;
-    DebugTrace("menu frame: '%s' at (%d, %d)\n", buttons[MENU_ITEM_EXIT].text,
-               (exit.left + exit.right) / 2, (exit.top + exit.bottom) / 2);
+    buttonsTraced = 0;
     SelectItem(std::max(itemToSelect, 0));
     itemToSelect = 0;
     if (gAutoSyncDue) {
@@ -179,6 +184,15 @@ int CMenuFrame::OnMessage(uint32_t msg, uintptr_t a, uintptr_t) {
 
 void CMenuFrame::Draw() {
     Gui_BeginFrame();
+    // Where the buttons stand once the menu has come to rest, for the tests that click.
+    if (!buttonsTraced && gFrameOffset == 0.0f) {
+        buttonsTraced = 1;
+        for (int i = 0; i < buttonCount; ++i) {
+            const SGuiRect& r = buttons[i].absRect;
+            DebugTrace("menu frame: '%s' at (%d, %d)\n", buttons[i].text, (r.left + r.right) / 2,
+                       (r.top + r.bottom) / 2);
+        }
+    }
 
     const int sync = NetJobs_TakeSyncResult();
     if (sync == 2)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/button.h"
+#include "gui/menulistpage.h"
 #include "gui/page.h"
 
 #define MENU_FRAME_BUTTONS 7
@@ -26,6 +27,7 @@ public:
     CMenuButton buttons[MENU_FRAME_BUTTONS];
     int buttonCount = 0;
     int itemToSelect = -1; // -1 after construction, 0 after the first Open
+    int buttonsTraced = 0;
 
     void Draw() override;
     int OnMessage(uint32_t msg, uintptr_t a, uintptr_t b) override;
@@ -72,6 +74,9 @@ float MenuFrame_SlideAmount(float until, float t);
 int MenuPage_DefaultBack();
 // Drops the keyboard focus, then destroys the page.
 void MenuPage_CloseKillFocus(CGuiPage* page);
+// Traces where each page button of a list page stands on the screen ("<page>: '<caption>'
+// at (x, y)"), for the tests that click them.
+void MenuPage_TraceButtons(const CMenuListPage* page, const char* pageName);
 // Starts the selected level in the playing state: 1 when the fade to it began; 0 (with
 // sound 2) while this build has no playing state.
 int Menu_StartLevel(int startMode);

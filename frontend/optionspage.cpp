@@ -3,6 +3,7 @@
 #include "core/clickqueue.h"
 #include "core/d3dapp.h"
 #include "core/options.h"
+#include "core/trace.h"
 #include "frontend/menuframe.h"
 #include "frontend/texttable.h"
 #include "graphics/font.h"
@@ -94,6 +95,20 @@ void COptionsPage::Open() {
     UpdateValues();
     OnSliderChanged(&detailSlider);
     Gui_ClearSound(); // opening is no value change
+    DebugTrace("options: invert %u, auto sync %u, music %.2f, sound %.2f\n",
+               (unsigned)gOptions.invertMouse, (unsigned)gOptions.autoSync,
+               static_cast<double>(gOptions.musicVolume),
+               static_cast<double>(gOptions.soundVolume));
+    for (int k = 0; k < OPT_KINDS; ++k) {
+        if (rowOf[k] < 0)
+            continue;
+        const CMenuRow* row = Row(rowOf[k]);
+        // Sliders are pressed on their bar, a little right of its start.
+        const int32_t x = row && row->type == 1 ? RowsLeft() + detailSlider.barStart + 12
+                                                : RowsLeft() + rowWidth / 2;
+        DebugTrace("options: row '%s' at (%d, %d)\n", UiText(kLabelOf[k]) + 1, x,
+                   RowsTop() + rowOf[k] * rowPitch + rowPitch / 2);
+    }
 }
 
 int COptionsPage::KindOfRow(int row) const {

@@ -187,6 +187,7 @@ void CDeletePlayerPage::Open() {
     deleteRows[3].Init(this, 3, UiText(87), 0, FONT_ALIGN_CENTRE, 0xFFFFFFFFu);
     AddButton(95, 120, UiText(88));
     AddButton(275, 120, UiText(89));
+    MenuPage_TraceButtons(this, "delete page");
 }
 
 int CDeletePlayerPage::OnButton(int index) {
@@ -231,6 +232,7 @@ void CPlayersPage::Open() {
         removeButton = static_cast<int>(buttons.count);
         AddButton(245, 10, UiText(95));
     }
+    MenuPage_TraceButtons(this, "players page");
     hoveredPlayer = -1;
     listTop = static_cast<float>(PageCentreY(*this) - 235 + 125 -
                                  10 * static_cast<int32_t>(gPlayers.count));

@@ -3,6 +3,7 @@
 #include "core/clickqueue.h"
 #include "core/gamestate.h"
 #include "core/trace.h"
+#include "frontend/menuframe.h"
 #include "frontend/menupages.h"
 #include "frontend/texttable.h"
 #include "graphics/font.h"
@@ -19,9 +20,7 @@ void CQuitPage::Open() {
         quitRows[i].Init(this, i, "", i == 1 ? 0u : 2u, FONT_ALIGN_LEFT, 0xFFFFFFFFu);
     AddButton(90, 80, UiText(101));
     AddButton(230, 80, UiText(102));
-    DebugTrace("quit page: '%s' at (%d, %d)\n", buttons[0].caption,
-               RowsLeft() + (buttons[0].left + buttons[0].right) / 2,
-               RowsTop() + (buttons[0].top + buttons[0].bottom) / 2);
+    MenuPage_TraceButtons(this, "quit page");
 }
 
 void CQuitPage::Draw() {

@@ -4,8 +4,11 @@
 #      New Player page, a name typed and Enter, the main frame on "Play" with the folders
 #      and the levels a new player may start (checked against the shipped levels), a
 #      chapter and "[ Back ]", then Exit and "  Yes  ": exit 0 with the player saved.
-#   2. The next run opens on the main frame.
-#   3. Shift+Esc while loading ends the run cleanly.
+#   2. The next run opens on the main frame; the help page, the players page and the delete
+#      page (answered "No") are shown; on the options page invert mouse is turned on, auto
+#      sync cycled from Daily to Off and the sound volume moved.
+#   3. A third run finds those options as they were left.
+#   4. Shift+Esc while loading ends the run cleanly.
 # Screenshots are kept in ./menu_e2e_shots. Usage: menu_e2e.sh <path of build/game/tiltora>.
 # Exits 77 (skipped) without xvfb-run or xdotool. Every wait is bounded.
 set -euo pipefail
@@ -196,19 +199,75 @@ traced "FUNC:   gsMenu.Close()" || fail "the menu was not closed"
 [ -s "$settings" ] || fail "no settings file"
 echo "first run: ok"
 
-# --- 2. The next run opens on the frame ---------------------------------------------------------
+# --- 2. The next run: pages, and options changed ------------------------------------------------
 export TILTORA_TRACE="$work/trace_second.txt"
 start_game
 wait_for 60 traced "gsMenu: main frame" || fail "the next run did not open on the main frame"
 wait_for 10 traced "browser: folder ''" || fail "the frame did not open on Play"
 sleep 1.5
 shot 07_second_run
+
+button_at() { trace_line "menu frame: '$1'" | point_of; }
+read -r x y < <(button_at Help)
+click "$x" "$y"
+sleep 1
+shot 08_help
+
+click 580 45 # the header greets the player: it opens the players page
+wait_for 10 traced "players page: 'Remove Player'" || fail "the header did not open the players page"
+sleep 1
+shot 09_players
+read -r x y < <(trace_line "players page: 'Remove Player'" | point_of)
+click "$x" "$y"
+wait_for 10 traced "delete page: 'No'" || fail "Remove Player did not ask"
+sleep 1
+shot 10_delete
+read -r x y < <(trace_line "delete page: 'No'" | point_of)
+click "$x" "$y"
+wait_for 10 traced_count "players page: 'Remove Player'" 2 || fail "No did not return to the players"
+
+read -r x y < <(button_at Options)
+click "$x" "$y"
+wait_for 10 traced "options: invert 0, auto sync 1, music 0.30, sound 0.60" ||
+    fail "the options page did not open with the defaults"
+sleep 1
+shot 11_options
+option_at() { trace_line "options: row '$1'" | point_of; }
+read -r x y < <(option_at "Invert mouse")
+click "$x" "$y"
+read -r x y < <(option_at "Auto synchronize")
+click "$x" "$y"
+click "$x" "$y"
+read -r x y < <(option_at "Sound volume")
+click "$x" "$y"
+sleep 0.5
+shot 12_options_changed
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key shift+Escape
 end_game_with_status_0
 echo "second run: ok"
 
-# --- 3. Shift+Esc while loading ----------------------------------------------------------------
+# --- 3. The options survive the restart ------------------------------------------------------
+export TILTORA_TRACE="$work/trace_third.txt"
+start_game
+wait_for 60 traced "gsMenu: main frame" || fail "the third run did not open on the main frame"
+sleep 1.5
+read -r x y < <(button_at Options)
+click "$x" "$y"
+wait_for 10 traced "options: invert" || fail "the options page did not open"
+options=$(trace_line "options: invert")
+echo "$options"
+case "$options" in
+*"invert 1, auto sync 0, music 0.30, sound 0.60") fail "the sound volume did not change" ;;
+*"invert 1, auto sync 0, music 0.30, sound "*) ;;
+*) fail "the options did not survive the restart" ;;
+esac
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key shift+Escape
+end_game_with_status_0
+echo "third run: ok"
+
+# --- 4. Shift+Esc while loading ----------------------------------------------------------------
 export TILTORA_TRACE="$work/trace_loading_exit.txt"
 start_game
 wait_for 30 traced "FUNC:   gsIntro.Init()" || fail "the loading screen did not start"
