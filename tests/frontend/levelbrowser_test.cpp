@@ -206,3 +206,66 @@ TEST(MenuPanelScroll, SetScrollPlacesTheThumbProportionally) {
 }
 
 } // namespace
+
+namespace {
+
+int gDownloadStarts = 0;
+uint32_t gDownloadedPack = 0;
+
+class LevelBrowserPackTest : public LevelBrowserTest {
+protected:
+    void SetUp() override {
+        LevelBrowserTest::SetUp();
+        UpdateEntry entry = {};
+        entry.id = 42;
+        entry.kind = UPDATE_KIND_LEVEL_PACK;
+        std::snprintf(entry.packFileName, sizeof entry.packFileName, "%s", "Pack 100%.dat");
+        std::snprintf(entry.text3, sizeof entry.text3, "%s", "Twenty levels, 100% new %s");
+        UpdateList_Put(entry);
+        gDownloadStarts = 0;
+        RescanLevels(); // the catalogue shows the announced pack as a folder
+        gLevelBrowser.BuildList();
+    }
+};
+
+TEST_F(LevelBrowserPackTest, AMissingPackGetsADownloadButtonThatStartsTheJobThroughTheSeam) {
+    const int pack = ItemNamed("Pack 100%");
+    ASSERT_GE(pack, 0);
+    ASSERT_EQ(gLevelBrowser.buttons.count, 1u);
+    const CPageButton& button = gLevelBrowser.buttons[0];
+    EXPECT_STREQ(button.caption, "   Download   ");
+    EXPECT_EQ(button.decoration, 1);
+    EXPECT_EQ((button.top + button.bottom) / 2, 47 + 68 * pack);
+
+    // The server's description is shown as it stands: its '%' and "%s" are no format.
+    gLevelBrowser.DrawRow(0, 0, pack, 1);
+    EXPECT_STREQ(gTooltip.text, "Twenty levels, 100% new %s\n\nClick on download!");
+    gLevelBrowser.DrawRow(0, 0, gLevelBrowser.firstLocked, 1);
+    EXPECT_STREQ(gTooltip.text, "Level LOCKED!\nFinish more levels above!");
+
+    // No download job in this build: refused, and nothing is rescanned at Close.
+    EXPECT_EQ(gLevelBrowser.OnButton(0), 1);
+    EXPECT_EQ(gLevelBrowser.downloadStarted, 0);
+    EXPECT_EQ(gLevelBrowser.OnButton(1), 0) << "no second pack";
+
+    SFrontendHooks hooks = {};
+    hooks.startPackDownload = [](uint32_t id) {
+        ++gDownloadStarts;
+        gDownloadedPack = id;
+        return 1;
+    };
+    Frontend_SetHooks(hooks);
+    EXPECT_EQ(gLevelBrowser.OnButton(0), 1);
+    EXPECT_EQ(gDownloadStarts, 1);
+    EXPECT_EQ(gDownloadedPack, 42u);
+    EXPECT_EQ(gLevelBrowser.downloadStarted, 1);
+
+    // What the download brought is found when the page closes, on this thread.
+    const uint32_t levelsBefore = gLevelList.count;
+    WriteText("Levels/h.lev", recordstest::LevelText(300));
+    gMenuFrame.SelectItem(MENU_ITEM_HELP);
+    EXPECT_EQ(gLevelList.count, levelsBefore + 1);
+    EXPECT_EQ(gLevelBrowser.downloadStarted, 0);
+}
+
+} // namespace
