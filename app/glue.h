@@ -17,6 +17,8 @@ enum ETestStateMode {
     TESTSTATE_CRASH,
     TESTSTATE_GUI,
     TESTSTATE_EDITOR,
+    TESTSTATE_ICONS, // the level-icon state: every level's icon written, then the end
+    TESTSTATE_INPUT, // the input-test state
 };
 ETestStateMode TestState_ModeFromEnvironment();
 // Frames the state has drawn since its Init.

@@ -10,8 +10,9 @@
 #include "core/clock.h"
 #include "core/gamestate.h"
 #include "core/trace.h"
-#include "frontend/intro.h"
 #include "editor/leveleditor.h"
+#include "frontend/devstates.h"
+#include "frontend/intro.h"
 #include "gamescreen/gameresources.h"
 #include "graphics/font.h"
 #include "graphics/linebatch.h"
@@ -82,6 +83,10 @@ ETestStateMode TestState_ModeFromEnvironment() {
         return TESTSTATE_GUI;
     if (std::strcmp(value, "editor") == 0)
         return TESTSTATE_EDITOR;
+    if (std::strcmp(value, "icons") == 0)
+        return TESTSTATE_ICONS;
+    if (std::strcmp(value, "input") == 0)
+        return TESTSTATE_INPUT;
     return TESTSTATE_OFF;
 }
 
@@ -112,6 +117,12 @@ void App_RequestFirstState() {
     if (mode == TESTSTATE_EDITOR) {
         LoadSharedResources();
         ChangeState(&gsLevelEditor);
+        return;
+    }
+    if (mode == TESTSTATE_ICONS || mode == TESTSTATE_INPUT) {
+        LoadSharedResources();
+        ChangeState(mode == TESTSTATE_ICONS ? static_cast<CGameState*>(&gsIcons)
+                                            : static_cast<CGameState*>(&gsTest));
         return;
     }
     if (mode != TESTSTATE_OFF) {

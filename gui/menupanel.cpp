@@ -73,6 +73,15 @@ int CMenuPanel::OnMessage(uint32_t msg, uintptr_t a, uintptr_t b) {
     return 0;
 }
 
+void CMenuPanel::SetScroll(int32_t position) {
+    scroll = position;
+    smoothScroll = targetScroll = static_cast<float>(position);
+    const int32_t range = contentHeight - viewHeight;
+    thumbPos = range > 0 ? static_cast<int32_t>(static_cast<int64_t>(trackHeight - thumbSize) *
+                                                position / range)
+                         : 0;
+}
+
 void CMenuPanel::UpdateScroll() {
     trackTop = absRect.top + 1;
     trackBottom = absRect.bottom - 1;

@@ -36,4 +36,7 @@ public:
     void EnsureVisible(int32_t y, int32_t height);
     void UpdateScroll();
     void ResetScroll();
+    // Puts the view at a position (a page coming back to a folder it showed before): the
+    // scroll and its target, the thumb placed proportionally (0 when nothing scrolls).
+    void SetScroll(int32_t position);
 };

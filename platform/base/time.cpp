@@ -51,3 +51,7 @@ int64_t Platform_TimeSeconds() {
 void Platform_SetWallClock(int64_t seconds) {
     sSetWallClock.store(seconds < 0 ? -1 : seconds);
 }
+
+int Platform_WallClockIsSet() {
+    return sSetWallClock.load() >= 0 ? 1 : 0;
+}

@@ -131,3 +131,4 @@ int64_t Platform_TimeSeconds();
 // Test knob: Platform_TimeSeconds gives these seconds from now on; negative goes back to
 // the real clock (the default).
 void Platform_SetWallClock(int64_t seconds);
+int Platform_WallClockIsSet();

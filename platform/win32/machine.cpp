@@ -29,6 +29,16 @@ void CivilFromDays(int64_t days, int* year, unsigned* month, unsigned* day) {
     *year = static_cast<int>(yearOfEra + era * 400 + (*month <= 2 ? 1 : 0));
 }
 
+// Days since 1970-01-01 of a civil date (proleptic Gregorian), the inverse of CivilFromDays.
+int64_t DaysFromCivil(int year, unsigned month, unsigned day) {
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
+}
+
 void SystemTimeFromUnix(int64_t seconds, unsigned milliseconds, SYSTEMTIME* out) {
     int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
     int64_t secondOfDay = seconds - days * 86400;
@@ -102,9 +112,13 @@ int64_t MappedBytes() {
 void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
     if (!lpSystemTime)
         return;
-    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
+    // A wall clock set by a test stands still at its whole second.
+    const int64_t sinceEpoch =
+        Platform_WallClockIsSet()
+            ? Platform_TimeSeconds() * 1000
+            : static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
     SystemTimeFromUnix(static_cast<int64_t>(sinceEpoch / 1000),
                        static_cast<unsigned>(sinceEpoch % 1000), lpSystemTime);
 }
@@ -121,6 +135,28 @@ BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime)
         static_cast<int64_t>(ticks / kTicksPerSecond) - static_cast<int64_t>(kEpochDifference);
     SystemTimeFromUnix(seconds, static_cast<unsigned>(ticks % kTicksPerSecond / 10000),
                        lpSystemTime);
+    return TRUE;
+}
+
+BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, FILETIME* lpFileTime) {
+    if (!lpSystemTime || !lpFileTime)
+        return FALSE;
+    const SYSTEMTIME& t = *lpSystemTime;
+    static const unsigned kDaysInMonth[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 ||
+        t.wDay > kDaysInMonth[t.wMonth - 1] || t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59 ||
+        t.wMilliseconds > 999)
+        return FALSE;
+    const bool leap = (t.wYear % 4 == 0 && t.wYear % 100 != 0) || t.wYear % 400 == 0;
+    if (t.wMonth == 2 && t.wDay == 29 && !leap)
+        return FALSE;
+    const int64_t days = DaysFromCivil(t.wYear, t.wMonth, t.wDay);
+    const int64_t seconds = days * 86400 + t.wHour * 3600 + t.wMinute * 60 + t.wSecond +
+                            static_cast<int64_t>(kEpochDifference);
+    const uint64_t ticks =
+        static_cast<uint64_t>(seconds) * kTicksPerSecond + t.wMilliseconds * 10000ull;
+    lpFileTime->dwLowDateTime = static_cast<DWORD>(ticks);
+    lpFileTime->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return TRUE;
 }
 

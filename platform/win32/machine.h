@@ -21,9 +21,11 @@ struct SYSTEMTIME {
 };
 typedef SYSTEMTIME* LPSYSTEMTIME;
 
-// The current time in UTC.
+// The current time in UTC; a wall clock set with Platform_SetWallClock holds it.
 void GetSystemTime(LPSYSTEMTIME lpSystemTime);
 
+// FALSE for a date the platform cannot hold (before 1601, past 30827, no such day).
+BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, FILETIME* lpFileTime);
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
 // Applies the local time zone's current offset from UTC (as the platform does, whatever
 // the date), read once and then kept.

@@ -7,6 +7,7 @@
 #include "core/report.h"
 #include "core/settingsfile.h"
 #include "editor/leveleditor.h"
+#include "frontend/frontendhooks.h"
 #include "gamescreen/gamerender.h"
 #include "graphics/matstack.h"
 #include "graphics/primitives.h"
@@ -32,6 +33,7 @@ std::vector<SSlot> AllSlots() {
     const SGameStateHooks& state = GameState_GetHooks();
     const SCameraDeviceHooks& camera = Camera_GetDeviceHooks();
     const SGameHudHooks& hud = Game_GetHudHooks();
+    const SFrontendHooks& frontend = Frontend_GetHooks();
     return {
         {"Device.initResources", device.initResources != nullptr},
         {"Device.restoreResources", device.restoreResources != nullptr},
@@ -64,6 +66,13 @@ std::vector<SSlot> AllSlots() {
         {"Hud.hudPanelRight", hud.hudPanelRight != nullptr},
         {"Editor.windows", Editor_GetWindowHooks().create != nullptr},
         {"Editor.exitState", Editor_ExitState() != nullptr},
+        {"Frontend.startFullSync", frontend.startFullSync != nullptr},
+        {"Frontend.startPackDownload", frontend.startPackDownload != nullptr},
+        {"Frontend.jobRunning", frontend.jobRunning != nullptr},
+        {"Frontend.takeSyncResult", frontend.takeSyncResult != nullptr},
+        {"Frontend.playingState", frontend.playingState != nullptr},
+        {"Frontend.networkPage", frontend.networkPage != nullptr},
+        {"Frontend.recordsChart", frontend.recordsChart != nullptr},
     };
 }
 
@@ -78,6 +87,18 @@ const std::set<std::string> kLeftEmpty = {
     // tutorial's replay.
     "World.gameEvent",
     "Hud.isTutorialReplay",
+    // Filled by the network jobs still to come: until then the menu's syncs and pack
+    // downloads are refused (not started), and no job is ever running.
+    "Frontend.startFullSync",
+    "Frontend.startPackDownload",
+    "Frontend.jobRunning",
+    "Frontend.takeSyncResult",
+    // Filled by the playing state, the network page and the records chart still to come:
+    // until then an open level does not start (refusal sound), Network and a chart icon
+    // open nothing.
+    "Frontend.playingState",
+    "Frontend.networkPage",
+    "Frontend.recordsChart",
 };
 
 // The slots that break the rule: unset and not listed, or listed and set after all.

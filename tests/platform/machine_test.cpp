@@ -43,6 +43,46 @@ TEST(Machine, FileTimesBecomeCalendarDates) {
     }
 }
 
+TEST(Machine, CalendarDatesBecomeFileTimes) {
+    struct {
+        SYSTEMTIME date;
+        uint64_t ticks; // 0: refused
+    } const rows[] = {
+        {{1601, 1, 0, 1, 0, 0, 0, 0}, 0ull},
+        {{1970, 1, 0, 1, 0, 0, 0, 0}, 116444736000000000ull},
+        {{2000, 2, 0, 29, 0, 0, 0, 5}, (951782400ull + 11644473600ull) * 10000000ull + 50000ull},
+        {{2026, 3, 0, 4, 5, 6, 13, 0}, (1772600773ull + 11644473600ull) * 10000000ull},
+        {{2001, 2, 0, 29, 0, 0, 0, 0}, 0},  // no leap day that year
+        {{1600, 12, 0, 31, 0, 0, 0, 0}, 0}, // before the epoch of file times
+        {{2026, 13, 0, 1, 0, 0, 0, 0}, 0},
+        {{2026, 4, 0, 31, 0, 0, 0, 0}, 0},
+    };
+    for (const auto& row : rows) {
+        FILETIME time = {};
+        const BOOL made = SystemTimeToFileTime(&row.date, &time);
+        const uint64_t ticks =
+            (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+        const bool expectMade = row.ticks != 0 || row.date.wYear == 1601;
+        EXPECT_EQ(made != 0, expectMade) << row.date.wYear << "-" << row.date.wMonth;
+        if (expectMade) {
+            EXPECT_EQ(ticks, row.ticks) << row.date.wYear << "-" << row.date.wMonth;
+        }
+    }
+}
+
+TEST(Machine, ASetWallClockHoldsTheSystemTime) {
+    Platform_SetWallClock(1772600773);
+    SYSTEMTIME s;
+    GetSystemTime(&s);
+    Platform_SetWallClock(-1);
+    EXPECT_EQ(s.wYear, 2026);
+    EXPECT_EQ(s.wMonth, 3);
+    EXPECT_EQ(s.wDay, 4);
+    EXPECT_EQ(s.wHour, 5);
+    EXPECT_EQ(s.wMinute, 6);
+    EXPECT_EQ(s.wSecond, 13);
+}
+
 TEST(Machine, SystemTimeIsNowInUtc) {
     time_t now = time(nullptr);
     struct tm utc;

@@ -1,0 +1,180 @@
+// The menu drawn by the OpenGL device at 800 x 600 from the shipped data: each page as a
+// PNG under artifacts/menu/, and checks at chosen pixels: a hovered level row lightens its
+// picture (the row's specular), and a locked row is tinted red.
+#include "tests/core/settingstesthome.h"
+#include "tests/gamescreen/renderharness.h"
+
+#include "frontend/menupages.h"
+#include "frontend/menustate.h"
+#include "frontend/optionspage.h"
+#include "gui/gui.h"
+#include "records/catalogue.h"
+#include "records/players.h"
+#include "tests/support/pngwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using renderharness::kHeight;
+using renderharness::kWidth;
+typedef std::vector<uint32_t> Frame;
+
+int Channel(uint32_t colour, int shift) {
+    return static_cast<int>((colour >> shift) & 0xFFu);
+}
+
+class MenuPagesGlTest : public ::testing::Test {
+protected:
+    renderharness::CRenderHarness harness;
+
+    void SetUp() override {
+        ASSERT_TRUE(harness.Open(TILTORA_GAME_DIR, 8)) << harness.error;
+        Gui_LoadSkin();
+        WndMgr_Init();
+        Players_Reset();
+        CPlayerProfile* player = new CPlayerProfile("Tess");
+        gPlayers.PtrArray_Push(&player);
+        SetCurrentPlayer(player);
+        LoadLevelList();
+        gMenuFirstInit = 0; // no automatic-sync decision: nothing is saved
+        gClockTime = 100.0f;
+        gsMenu.Init();
+        gFrameOffset = 0.0f; // the menu at rest
+        gClockTime = 100.0f;
+        gInput.pointerX = gInput.pointerY = 0;
+        Gui_LayoutMain();
+        Gui_LayoutPage();
+    }
+    void TearDown() override {
+        gsMenu.Close();
+        WndMgr_Shutdown();
+        FreeLevelList();
+        Players_Reset();
+        Gui_Shutdown();
+        harness.Close();
+    }
+    Frame Render() {
+        Gui_LayoutMain();
+        Gui_LayoutPage();
+        harness.device->BeginScene();
+        gsMenu.Render();
+        harness.device->EndScene();
+        return harness.ReadBack();
+    }
+    uint32_t At(const Frame& frame, int x, int y) {
+        return frame[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+    }
+    void Save(const std::string& name, const Frame& frame) {
+        std::vector<uint8_t> rgb;
+        for (uint32_t pixel : frame) {
+            rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+            rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+            rgb.push_back(static_cast<uint8_t>(pixel));
+        }
+        const std::filesystem::path folder = harness.startFolder / "artifacts" / "menu";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(
+            testsupport::WritePngRgb((folder / (name + ".png")).string(), kWidth, kHeight, rgb));
+    }
+    // The browser's row as drawn: its top-left corner on the screen.
+    void RowCorner(int row, int* x, int* y) {
+        *x = gLevelBrowser.RowsLeft();
+        *y = gLevelBrowser.RowsTop() + row * gLevelBrowser.rowPitch;
+    }
+};
+
+TEST_F(MenuPagesGlTest, EveryPageIsDrawnAndKept) {
+    ASSERT_EQ(GetPage(), &gLevelBrowser);
+    Save("main_frame_play", Render());
+    SetPage(nullptr);
+    const Frame empty = Render();
+    struct {
+        const char* name;
+        int item;
+    } const pages[] = {{"players", MENU_ITEM_PLAYERS},
+                       {"options", MENU_ITEM_OPTIONS},
+                       {"help", MENU_ITEM_HELP},
+                       {"quit", MENU_ITEM_EXIT}};
+    for (const auto& page : pages) {
+        gMenuFrame.SelectItem(page.item);
+        const Frame frame = Render();
+        Save(page.name, frame);
+        // The page draws on the panel beside the frame.
+        int changed = 0;
+        for (int y = 150; y < 540; y += 4)
+            for (int x = 300; x < 740; x += 4)
+                changed += At(frame, x, y) != At(empty, x, y);
+        EXPECT_GT(changed, 100) << page.name;
+    }
+    gMenuFrame.SelectItem(MENU_ITEM_PLAYERS);
+    gPlayersPage.OnButton(gPlayersPage.removeButton);
+    Save("delete_player", Render());
+    PopPage();
+    gPlayersPage.OnButton(gPlayersPage.newButton);
+    Save("new_player", Render());
+
+    gMenuFrame.SelectItem(MENU_ITEM_PLAY);
+    gLevelBrowser.hoverRow = 0; // the first folder
+    gLevelBrowser.OpenEntry();
+    ASSERT_EQ(gLevelBrowser.belowRoot, 1);
+    Save("folder", Render());
+
+    SetPage(nullptr);
+    SetMainWidget(&gWelcomeScreen);
+    Save("welcome_new_player", Render());
+}
+
+TEST_F(MenuPagesGlTest, AHoveredRowLightensItsPictureALockedRowIsTintedRed) {
+    CLevelBrowser& b = gLevelBrowser;
+    ASSERT_NE(b.firstLocked, BROWSER_NONE_LOCKED);
+    const int open = b.firstLocked - 1; // the last open level (root: item = row)
+    const int locked = b.firstLocked;
+    b.SetScroll(0);
+    b.scroll = 0;
+    int ox, oy, lx, ly;
+    RowCorner(open, &ox, &oy);
+    RowCorner(locked, &lx, &ly);
+    ASSERT_LT(ly + 40, 550) << "the locked row is on the panel";
+
+    gInput.pointerX = ox + 300; // over the row, not over its chart icon
+    gInput.pointerY = oy + 30;
+    b.hoverRow = -1;
+    const Frame plain = Render();
+    b.hoverRow = open;
+    const Frame hovered = Render();
+    Save("browser_hovered_row", hovered);
+    // The level's picture: every channel lighter.
+    int lighter = 0, samples = 0;
+    for (int dx = 20; dx < 100; dx += 10) {
+        const uint32_t before = At(plain, ox + 33 + dx, oy + 32);
+        const uint32_t after = At(hovered, ox + 33 + dx, oy + 32);
+        for (int shift : {16, 8, 0}) {
+            ++samples;
+            lighter += Channel(after, shift) >= std::min(255, Channel(before, shift) + 0x18);
+        }
+    }
+    EXPECT_GE(lighter, samples * 3 / 4)
+        << lighter << " of " << samples << " row at " << ox << "," << oy << " scroll " << b.scroll
+        << std::hex << " " << At(plain, ox + 73, oy + 32) << " " << At(hovered, ox + 73, oy + 32);
+
+    // The locked row's background beside the text, against the open row's: red kept,
+    // green and blue darkened by the overlay (alpha 0.475 x 0.33 for the first locked).
+    b.hoverRow = -1;
+    const Frame frame = Render();
+    const uint32_t openBack = At(frame, ox + 380, oy + 20);
+    const uint32_t lockedBack = At(frame, lx + 380, ly + 20);
+    const int redDifferenceOpen = Channel(openBack, 16) - Channel(openBack, 8);
+    const int redDifferenceLocked = Channel(lockedBack, 16) - Channel(lockedBack, 8);
+    EXPECT_GT(redDifferenceLocked, redDifferenceOpen + 15)
+        << std::hex << openBack << " " << lockedBack;
+    EXPECT_LT(Channel(lockedBack, 8), Channel(openBack, 8)) << std::hex << lockedBack;
+}
+
+} // namespace
