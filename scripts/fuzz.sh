@@ -49,7 +49,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
     exit 2
 fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTILTORA_LIBFUZZER=ON -DTILTORA_WERROR=OFF -DTILTORA_BUILD_BENCH=OFF >/dev/null
+    -DTILTORA_LIBFUZZER=ON -DTILTORA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # Undefined behaviour and leaks end a run like a crash; the build makes UBSan abort too.
