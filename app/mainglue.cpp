@@ -32,6 +32,9 @@
 #include "gamescreen/gameresources.h"
 #include "gamescreen/gamerender.h"
 #include "frontend/intro.h"
+#include "frontend/frontendseams.h"
+#include "frontend/gameplay.h"
+#include "frontend/menustate.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -118,6 +121,7 @@ void Main_RegisterHooks() {
     // GUI skin; the tutorial's replay comes with the playing state.
     SGameHudHooks hudHooks = {};
     hudHooks.levelTitle = Catalogue_LevelTitle;
+    hudHooks.isTutorialReplay = Game_IsTutorialReplay;
     hudHooks.hudPanelLeft = &gSkinHudLeft;
     hudHooks.hudPanelRight = &gSkinHudRight;
     Game_SetHudHooks(&hudHooks);
@@ -127,6 +131,13 @@ void Main_RegisterHooks() {
 
     // The simulation's sounds and its view of the input object.
     Sound_SetImpactHook(ImpactSounds_Play);
+    Game_SetEventHook(Game_PlayEvent);
+
+    // The playing state's way back to the menus. The menu frame, the options page and the
+    // network jobs are not part of this build yet: those seams stay empty and refuse.
+    SFrontendHooks frontendHooks = {};
+    frontendHooks.returnToMenu = [] { FadeToState(&gsMenu); };
+    Frontend_SetHooks(frontendHooks);
     World_SetInputFlushHook([] {
         // Two updates drop key presses and mouse movement made before a restart.
         gInput.Update();

@@ -6,6 +6,7 @@
 #include "core/gamestate.h"
 #include "core/report.h"
 #include "core/settingsfile.h"
+#include "frontend/frontendseams.h"
 #include "gamescreen/gamerender.h"
 #include "graphics/matstack.h"
 #include "graphics/primitives.h"
@@ -31,6 +32,8 @@ std::vector<SSlot> AllSlots() {
     const SGameStateHooks& state = GameState_GetHooks();
     const SCameraDeviceHooks& camera = Camera_GetDeviceHooks();
     const SGameHudHooks& hud = Game_GetHudHooks();
+    const SFrontendHooks& frontend = Frontend_GetHooks();
+    const SNetJobHooks& jobs = NetJobs_GetHooks();
     return {
         {"Device.initResources", device.initResources != nullptr},
         {"Device.restoreResources", device.restoreResources != nullptr},
@@ -60,6 +63,14 @@ std::vector<SSlot> AllSlots() {
         {"Hud.isTutorialReplay", hud.isTutorialReplay != nullptr},
         {"Hud.hudPanelLeft", hud.hudPanelLeft != nullptr},
         {"Hud.hudPanelRight", hud.hudPanelRight != nullptr},
+        {"Frontend.returnToMenu", frontend.returnToMenu != nullptr},
+        {"Frontend.showMainFrame", frontend.showMainFrame != nullptr},
+        {"Frontend.optionsPage", frontend.optionsPage != nullptr},
+        {"NetJobs.startSync", jobs.startSync != nullptr},
+        {"NetJobs.startDownloadReplay", jobs.startDownloadReplay != nullptr},
+        {"NetJobs.takeSyncFinished", jobs.takeSyncFinished != nullptr},
+        {"NetJobs.takeDownloadFinished", jobs.takeDownloadFinished != nullptr},
+        {"NetJobs.dialogOpen", jobs.dialogOpen != nullptr},
     };
 }
 
@@ -69,10 +80,17 @@ const std::set<std::string> kLeftEmpty = {
     // tests put their watchers here.
     "Device.showErrorReport",
     "Device.closeWindow",
-    // Filled by the playing state still to come: the finished and time-out sounds and the
-    // tutorial's replay.
-    "World.gameEvent",
-    "Hud.isTutorialReplay",
+    // Filled by the menu frame and the options page still to come; until then the in-game
+    // "Options" is refused and the chart's Back leaves the main widget as it is.
+    "Frontend.showMainFrame",
+    "Frontend.optionsPage",
+    // Filled by the network jobs still to come; until then a sync or a replay download
+    // does not start (the pages play the cancel sound) and no job ever reports an end.
+    "NetJobs.startSync",
+    "NetJobs.startDownloadReplay",
+    "NetJobs.takeSyncFinished",
+    "NetJobs.takeDownloadFinished",
+    "NetJobs.dialogOpen",
 };
 
 // The slots that break the rule: unset and not listed, or listed and set after all.
