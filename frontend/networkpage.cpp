@@ -42,6 +42,11 @@ int64_t FileTime_Value(const FILETIME& time) {
                                 time.dwLowDateTime);
 }
 
+int64_t NetworkPage_MinutesSinceSync() {
+    return (Clock_FileTimeNow() - FileTime_Value(gOptions.lastSyncTime)) /
+           FILETIME_TICKS_PER_MINUTE;
+}
+
 void NetworkPage_SinceText(char* out, size_t outSize, int64_t minutes) {
     out[0] = '\0';
     if (minutes <= 0)
@@ -97,10 +102,8 @@ void NetworkPage_Draw() {
     int success = 0;
     if (NetJobs_TakeSyncFinished(&success) && success)
         ReopenPage();
-    const int64_t minutes =
-        (Clock_FileTimeNow() - FileTime_Value(gOptions.lastSyncTime)) / FILETIME_TICKS_PER_MINUTE;
     char line[64];
-    NetworkPage_SinceText(line, sizeof(line), minutes);
+    NetworkPage_SinceText(line, sizeof(line), NetworkPage_MinutesSinceSync());
     page.embeddedRows[1].SetLabel(line);
     page.CMenuListPage::Draw();
     if (page.hoverButton == 0)

@@ -43,6 +43,8 @@ void MenuPage_DrawEmbeddedRow(CMenuListPage* page, int x, int y, int row, int hi
 // Now as a FILETIME (100 ns since 1601, UTC), from the platform's wall clock.
 int64_t Clock_FileTimeNow();
 int64_t FileTime_Value(const FILETIME& time);
+// Whole minutes from the settings' last-sync time to now; negative for a time ahead.
+int64_t NetworkPage_MinutesSinceSync();
 // The line for the minutes since the last sync: "" for 0 minutes or fewer (a last sync in
 // the future, the clock turned back), else the minutes, hours, days or ">30" days line.
 void NetworkPage_SinceText(char* out, size_t outSize, int64_t minutes);
