@@ -150,12 +150,15 @@ void Replay_DrawTimeline() {
                                 static_cast<float>(H - 27), 0);
     gSkinTimelineMarker.DrawFrameAt(p - 15.0f, static_cast<float>(H - 39), 0);
 
-    // The speed zone shows the speed the replay plays at.
-    const SScreenZone zone = Replay_SpeedZone();
-    gFontTip2.SetAlign(FONT_ALIGN_CENTRE);
-    gFontTip2.PrintAt(static_cast<float>(zone.left + zone.right) * 0.5f,
-                      static_cast<float>(zone.top + 6), "<< Speed %.2fx >>", gReplaySpeed);
-    gFontTip2.SetAlign(FONT_ALIGN_LEFT);
+    // The speed zone shows the speed the replay plays at (not under the tutorial's tilt
+    // square, which stands there during the demonstration).
+    if (!Game_IsTutorialReplay()) {
+        const SScreenZone zone = Replay_SpeedZone();
+        gFontTip2.SetAlign(FONT_ALIGN_CENTRE);
+        gFontTip2.PrintAt(static_cast<float>(zone.left + zone.right) * 0.5f,
+                          static_cast<float>(zone.top + 6), "<< Speed %.2fx >>", gReplaySpeed);
+        gFontTip2.SetAlign(FONT_ALIGN_LEFT);
+    }
 
     // The replay sign blinks in the top-left corner.
     if (Texture* sign = gReplaySignTexture) {
