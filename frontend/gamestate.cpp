@@ -326,10 +326,9 @@ HRESULT CGameScreenState::FrameMove() {
                 SetPage(nullptr);
             }
         }
-        if (Gui_GetFade() == 0.0f) {
+        // The fade-out has ended (a fade-in that has not begun to move is not an end).
+        if (Gui_GetFadeState() == GUIFADE_HIDDEN)
             Game_Resume();
-            return EndStep();
-        }
         return EndStep();
     }
 
@@ -389,6 +388,10 @@ HRESULT CGameScreenState::Close() {
     Level_Clear();
     Game_Pause();
     Game_FreeResources();
+    // The in-game menus and pages do not outlive the state: the next state opens its own.
+    SetPage(nullptr);
+    SetMainWidget(nullptr);
+    Gui_SetShown(0);
     Gui_SetLayoutMode(0);
     App_ShowCursor(1);
     return 0;

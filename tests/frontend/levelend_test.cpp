@@ -252,6 +252,30 @@ TEST_F(PlayingState, MenuItemsAndCheckedButtons) {
     }
 }
 
+TEST_F(PlayingState, AMenuRequestPausesAndOpensThePauseMenuOfWhatPlays) {
+    gInput = CInput();
+    EXPECT_FALSE(Game_MenuRequested());
+    gInput.buttonPressed[1] = 1;
+    EXPECT_TRUE(Game_MenuRequested());
+    gInput = CInput();
+    gMenuButton.hovered = 1;
+    gInput.buttonPressed[0] = 1;
+    EXPECT_TRUE(Game_MenuRequested());
+    gInput = CInput();
+    gMenuButton.hovered = 0;
+
+    gWatchingReplay = 0;
+    Game_OpenPauseMenu();
+    EXPECT_TRUE(Game_IsPaused());
+    EXPECT_EQ(gMainWidget, &gGamePauseList);
+    EXPECT_EQ(gCurrentPage, nullptr);
+    gWatchingReplay = 1;
+    Game_OpenPauseMenu();
+    EXPECT_EQ(gMainWidget, &gReplayPauseList);
+    EXPECT_EQ(gCurrentPage, &gRecordsChart);
+    gWatchingReplay = 0;
+}
+
 TEST_F(PlayingState, MenuCommandsPickTheirPages) {
     WriteText("Levels/a.lev", QuickLevel(0x100));
     LoadLevelList();
