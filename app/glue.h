@@ -10,13 +10,17 @@ void Glue_DeleteResources();
 
 // The start-up test state (app/teststate.cpp): the mode TILTORA_TEST_STATE asks for.
 // "gui" shows the GUI toolkit's test page; "editor" opens the level editor, which no menu
-// leads to, after loading what the loading screen would.
+// leads to, after loading what the loading screen would; "play" loads what the loading
+// screen loads and starts the playing state on the level TILTORA_TEST_LEVEL names (a level
+// file name without extension in the root folder), for a player "Tester" when there is
+// none, standing in for the menus that lead there.
 enum ETestStateMode {
     TESTSTATE_OFF = 0,
     TESTSTATE_RUN,
     TESTSTATE_CRASH,
     TESTSTATE_GUI,
     TESTSTATE_EDITOR,
+    TESTSTATE_PLAY,
 };
 ETestStateMode TestState_ModeFromEnvironment();
 // Frames the state has drawn since its Init.

@@ -10,13 +10,17 @@
 #include "core/clock.h"
 #include "core/gamestate.h"
 #include "core/trace.h"
-#include "frontend/intro.h"
 #include "editor/leveleditor.h"
+#include "frontend/gameplay.h"
+#include "frontend/intro.h"
 #include "gamescreen/gameresources.h"
 #include "graphics/font.h"
 #include "graphics/linebatch.h"
 #include "graphics/sharedbuffers.h"
+#include "gui/skin.h"
 #include "inputaudio/guisounds.h"
+#include "records/catalogue.h"
+#include "records/players.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +85,8 @@ ETestStateMode TestState_ModeFromEnvironment() {
         return TESTSTATE_GUI;
     if (std::strcmp(value, "editor") == 0)
         return TESTSTATE_EDITOR;
+    if (std::strcmp(value, "play") == 0)
+        return TESTSTATE_PLAY;
     return TESTSTATE_OFF;
 }
 
@@ -101,6 +107,24 @@ static void LoadSharedResources() {
     GuiSounds_Load();
 }
 
+// The loading screen's load done on the spot, then the level named by TILTORA_TEST_LEVEL.
+static void StartPlayTest() {
+    gFontBig.Load("Tmap/_fontBig.fnt");
+    gIntroResourcesMade = 1;
+    Intro_LoaderThread();
+    Gui_LoadSkin();
+    if (!gCurrentPlayer)
+        AddPlayer("Tester");
+    SetCurrentFolder("");
+    const char* wanted = std::getenv("TILTORA_TEST_LEVEL");
+    for (CLevelEntry* entry : gLevelList)
+        if (wanted && std::strcmp(entry->name, wanted) == 0)
+            SelectLevel(entry);
+    DebugTrace("play test: level %s\n", gCurrentLevel ? gCurrentLevel->name : "(none)");
+    gsGame.startMode = GAMESTART_PLAY;
+    ChangeState(&gsGame);
+}
+
 void App_RequestFirstState() {
     const ETestStateMode mode = TestState_ModeFromEnvironment();
     if (mode == TESTSTATE_GUI) {
@@ -110,6 +134,10 @@ void App_RequestFirstState() {
     if (mode == TESTSTATE_EDITOR) {
         LoadSharedResources();
         ChangeState(&gsLevelEditor);
+        return;
+    }
+    if (mode == TESTSTATE_PLAY) {
+        StartPlayTest();
         return;
     }
     if (mode != TESTSTATE_OFF) {

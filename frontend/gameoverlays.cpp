@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/d3dapp.h"
 #include "core/options.h"
+#include "core/trace.h"
 #include "frontend/intro.h"
 #include "frontend/tutorials.h"
 #include "gamescreen/gamerender.h"
@@ -96,12 +97,16 @@ float Replay_SeekTimeAt(int pointerX) {
 }
 
 void Replay_HandleSeekAndSpeed() {
-    if (gInput.buttonReleased[0])
+    if (gInput.buttonReleased[0] && gReplaySpeedDrag) {
         gReplaySpeedDrag = 0;
+        DebugTrace("gsGame: replay speed %.2f\n", gReplaySpeed);
+    }
     if (gInput.buttonPressed[0]) {
-        if (InZone(Replay_SeekZone(), gInput.pointerX, gInput.pointerY))
-            Game_SeekReplay(Replay_SeekTimeAt(gInput.pointerX));
-        else if (InZone(Replay_SpeedZone(), gInput.pointerX, gInput.pointerY))
+        if (InZone(Replay_SeekZone(), gInput.pointerX, gInput.pointerY)) {
+            const float t = Replay_SeekTimeAt(gInput.pointerX);
+            Game_SeekReplay(t);
+            DebugTrace("gsGame: seek to %.2f s\n", t);
+        } else if (InZone(Replay_SpeedZone(), gInput.pointerX, gInput.pointerY))
             gReplaySpeedDrag = 1;
     }
     if (gReplaySpeedDrag) {

@@ -113,6 +113,8 @@ void StoreFinishedRun() {
         Game_SaveResult();
     }
     Game_SetWatchedReplay(gCurrentLevel->records.FindRecord(RECORDS_LOCAL, key));
+    DebugTrace("gsGame: run stored: %u ms, local position %d, global position %d\n", key.t,
+               gLocalChartPos, gGlobalChartPos);
     Game_CheckAllRootLevels();
 }
 
@@ -230,6 +232,8 @@ void Game_StartLevel() {
 
     World_Reset();
     gMenuButton.Set(0, MenuButtonY(), " Menu ", TEXTBUTTON_LEFT, 1);
+    DebugTrace("gsGame: start mode %d, %s\n", mode,
+               gWatchingReplay ? "watching a replay" : "live play");
 }
 
 void Game_CheckAllRootLevels() {
@@ -273,6 +277,7 @@ void Game_LevelEnd() {
         StoreFinishedRun();
     QueueGuiSound(GUISOUND_CANCEL);
     FreezeFrame();
+    DebugTrace("gsGame: %s\n", gWatchingReplay ? "replay ended" : "level finished");
     if (gWatchingReplay) {
         RecordsChart_ResetScroll();
         SetPage(&gRecordsChart);
