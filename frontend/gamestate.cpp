@@ -322,11 +322,9 @@ HRESULT CGameScreenState::FrameMove() {
         if (!gTutorialIntro && BackPressed()) {
             QueueGuiSound(GUISOUND_CANCEL);
             ApplyDetailChange();
-            // A page pushed over another goes back to it; else the menu closes.
-            CMenuPanel* panel = dynamic_cast<CMenuPanel*>(gCurrentPage);
-            if (panel && gPageDepth > 0) {
-                panel->OnBack();
-            } else {
+            // A page pushed over another goes back to it through its own Back (the GUI
+            // hands it the same key or button); else the menu closes.
+            if (gPageDepth == 0) {
                 Gui_FadeOut();
                 SetPage(nullptr);
             }
