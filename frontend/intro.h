@@ -59,8 +59,8 @@ void Intro_Advance();
 // screen capture); each load that counts is one loading step.
 void LoadCommonResources();
 // Shared resources the playing state uses; NULL until loaded.
-extern CSound* gFinishedSound;           // "Sound/finished.wav", a level was finished
-extern Texture* gLevelCompleteTexture;   // "tmap/levelComplete.tga", the result banner
-extern Texture* gReplaySignTexture;      // "Tmap/r.tga", blinks while a replay plays
+extern CSound* gFinishedSound;         // "Sound/finished.wav", a level was finished
+extern Texture* gLevelCompleteTexture; // "tmap/levelComplete.tga", the result banner
+extern Texture* gReplaySignTexture;    // "Tmap/r.tga", blinks while a replay plays
 // Gives back what LoadCommonResources and the loading screen made; run at shutdown.
 void GameScene_Release();
