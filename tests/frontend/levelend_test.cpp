@@ -9,6 +9,7 @@
 #include "frontend/frontendseams.h"
 #include "frontend/gamemenus.h"
 #include "frontend/gameplay.h"
+#include "frontend/networkpage.h"
 #include "frontend/recordschart.h"
 #include "frontend/tutorials.h"
 #include "gamescreen/gameresources.h"
@@ -427,6 +428,7 @@ TEST_F(PlayingState, ChartMarkingRangeAndRowHits) {
     gGlobalChartPos = 5;
     gChartMode = RECORDS_LOCAL;
     SetPage(&gRecordsChart);
+    EXPECT_EQ(gRecordsChart.rowHeight, 1) << "no font loaded: rows still one pixel high";
     EXPECT_EQ(gRecordsChart.rowCount, 20);
     EXPECT_EQ(gRecordsChart.contentHeight, CHART_FULL_RANGE);
     EXPECT_EQ(gRecordsChart.markedRow, 5);
@@ -497,6 +499,32 @@ TEST_F(PlayingState, ALocalRowWithoutItsReplayDoesNothing) {
                            static_cast<uintptr_t>(T + 95));
     EXPECT_EQ(gGuiSound, GUISOUND_CANCEL);
     EXPECT_EQ(gWatchingReplay, 0);
+}
+
+TEST_F(PlayingState, TheNetworkPageRowsButtonAndBack) {
+    SetPage(&gNetworkPage);
+    EXPECT_EQ(gNetworkPage.rowCount, 7);
+    EXPECT_GE(gNetworkPage.rowPitch, 1) << "no font loaded";
+    EXPECT_STREQ(gNetworkPage.Row(3)->GetLabel(), "Network update synchronizes your records with");
+    EXPECT_STREQ(gNetworkPage.Row(5)->GetLabel(), "and replays amongst players.");
+    ASSERT_EQ(gNetworkPage.buttons.count, 1u);
+    EXPECT_STREQ(gNetworkPage.buttons[0].caption, "    Update highscores    ");
+    EXPECT_EQ(gNetworkPage.buttons[0].decoration, 2);
+    // No sync job in this build: the button is refused, and Back stays on the page.
+    Gui_ClearSound();
+    EXPECT_EQ(gNetworkPage.OnButton(0), 1);
+    EXPECT_EQ(gGuiSound, GUISOUND_CANCEL);
+    EXPECT_EQ(gNetworkPage.OnButton(1), 0);
+    gNetworkPage.OnMessage(GM_RBUTTONDOWN, 0, 0);
+    EXPECT_EQ(gCurrentPage, &gNetworkPage);
+    // A sync that starts plays the confirm sound.
+    SNetJobHooks jobs = {};
+    jobs.startSync = [](int full) { return full; };
+    NetJobs_SetHooks(jobs);
+    Gui_ClearSound();
+    gNetworkPage.OnButton(0);
+    EXPECT_EQ(gGuiSound, GUISOUND_ENTER);
+    NetJobs_SetHooks(SNetJobHooks{});
 }
 
 } // namespace
