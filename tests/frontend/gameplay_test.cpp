@@ -181,9 +181,16 @@ TEST_F(CursorRule, WindowedFullScreenSettingAndHover) {
         int frames;
         int shown;
     } const cases[] = {
-        {1, 0, 0, 1, 1}, {1, 1, 0, 1, 1}, {1, 2, 0, 1, 1}, {1, 2, 1, 1, 1}, {0, 1, 0, 1, 1},
-        {0, 1, 1, 1, 1}, {0, 2, 0, 1, 0}, {0, 2, 1, 3, 0}, {0, 0, 0, 1, 0}, // away from the corner:
-                                                                            // hidden
+        {1, 0, 0, 1, 1},
+        {1, 1, 0, 1, 1},
+        {1, 2, 0, 1, 1},
+        {1, 2, 1, 1, 1},
+        {0, 1, 0, 1, 1},
+        {0, 1, 1, 1, 1},
+        {0, 2, 0, 1, 0},
+        {0, 2, 1, 3, 0},
+        {0, 0, 0, 1, 0}, // away from the corner:
+                         // hidden
         {0, 0, 1, 1, 0}, // hovered for 0.05 s: the timer is at 0.5
         {0, 0, 1, 2, 1}, // hovered for 0.1 s: shown
     };
@@ -220,6 +227,38 @@ TEST_F(CursorRule, AfterHoverTheCursorStaysNearTheCornerAndFades) {
     gReplay.state = REPLAY_PLAYING;
     Game_UpdateCursor();
     EXPECT_EQ(gShowCursor, 1);
+}
+
+TEST(TextButton, LayoutByAlignmentAndTheHighlight) {
+    // No font is loaded: the caption is 0 pixels wide and the button 44.
+    struct {
+        int alignment;
+        int left;
+    } const cases[] = {{TEXTBUTTON_LEFT, 100}, {TEXTBUTTON_CENTRE, 78}, {TEXTBUTTON_RIGHT, 56}};
+    for (const auto& c : cases) {
+        CTextButton button = {};
+        button.Set(100, 300, " Menu ", c.alignment, 1);
+        EXPECT_EQ(button.left, c.left);
+        EXPECT_EQ(button.right, c.left + 44);
+        EXPECT_EQ(button.top, 278);
+        EXPECT_EQ(button.bottom, 322);
+        EXPECT_STREQ(button.text, " Menu ");
+    }
+    gInput = CInput();
+    CTextButton button = {};
+    button.Set(100, 300, "x", TEXTBUTTON_LEFT, 1);
+    gInput.pointerX = 144; // the right edge counts
+    gInput.pointerY = 322;
+    button.Update(0.05f);
+    EXPECT_EQ(button.hovered, 1);
+    EXPECT_FLOAT_EQ(button.highlight, 0.5f);
+    button.Update(0.2f);
+    EXPECT_FLOAT_EQ(button.highlight, 1.0f);
+    gInput.pointerX = 145;
+    button.Update(0.03f);
+    EXPECT_EQ(button.hovered, 0);
+    EXPECT_FLOAT_EQ(button.highlight, 0.7f);
+    gInput = CInput();
 }
 
 TEST(ChartPositions, OrdinalByTheLastDigitAndNotCharted) {

@@ -501,6 +501,38 @@ TEST_F(PlayingState, ALocalRowWithoutItsReplayDoesNothing) {
     EXPECT_EQ(gWatchingReplay, 0);
 }
 
+TEST_F(PlayingState, NextLevelStartsTheFoldersNextLevelAndTheLastHasNone) {
+    WriteText("Levels/a.lev", QuickLevel(0x100));
+    WriteText("Levels/b.lev", QuickLevel(0x101));
+    LoadLevelList();
+    SetCurrentFolder("");
+    SelectLevel(Entry("a"));
+    SetPage(&gLevelDonePage);
+    CLevelDonePage& page = gLevelDonePage;
+    ASSERT_EQ(page.nextLevel, Entry("b"));
+    const int ox = page.OriginX(), oy = page.OriginY();
+    // The button's rectangle in page coordinates, 4 pixels more at the bottom.
+    const int x = ox + 180, below = oy + page.nextButton.bottom + 4;
+    page.OnMessage(GM_MOUSEMOVE, static_cast<uintptr_t>(x), static_cast<uintptr_t>(below));
+    EXPECT_EQ(page.nextHover, 1);
+    page.OnMessage(GM_MOUSEMOVE, static_cast<uintptr_t>(x), static_cast<uintptr_t>(below + 1));
+    EXPECT_EQ(page.nextHover, 0);
+    gsGame.startMode = GAMESTART_WATCH_NO_TUTORIAL;
+    page.OnMessage(GM_LBUTTONDOWN, static_cast<uintptr_t>(x), static_cast<uintptr_t>(oy + 355));
+    EXPECT_EQ(gPendingLevel, Entry("b"));
+    EXPECT_EQ(gsGame.startMode, GAMESTART_PLAY);
+    EXPECT_EQ(gFadePendingState, &gsGame) << "the state starts again on the next level";
+    gFadePendingState = nullptr;
+    gFadeSwitchPending = 0;
+    gPendingLevel = nullptr;
+
+    SelectLevel(Entry("b"));
+    SetPage(&gLevelDonePage);
+    EXPECT_EQ(page.nextLevel, nullptr);
+    page.OnMessage(GM_LBUTTONDOWN, static_cast<uintptr_t>(x), static_cast<uintptr_t>(oy + 355));
+    EXPECT_EQ(gPendingLevel, nullptr) << "no button where it would stand";
+}
+
 TEST_F(PlayingState, TheNetworkPageRowsButtonAndBack) {
     SetPage(&gNetworkPage);
     EXPECT_EQ(gNetworkPage.rowCount, 7);
