@@ -330,8 +330,10 @@ HRESULT CGameScreenState::FrameMove() {
             }
         }
         // The fade-out has ended (a fade-in that has not begun to move is not an end).
-        if (Gui_GetFadeState() == GUIFADE_HIDDEN)
+        if (Gui_GetFadeState() == GUIFADE_HIDDEN) {
             Game_Resume();
+            DebugTrace("gsGame: menu closed\n");
+        }
         return EndStep();
     }
 

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/d3dapp.h"
 #include "core/matrix.h"
+#include "core/trace.h"
 #include "frontend/gameplay.h"
 #include "gamescreen/gameresources.h"
 #include "graphics/font.h"
@@ -133,6 +134,7 @@ void Tutorial_Detect() {
 }
 
 void Tutorial_ShowIntro(int stage) {
+    DebugTrace("gsGame: tutorial %d box %d\n", gTutorialIndex, stage);
     gMessageBoxStage = stage;
     gBoxHeader = MESSAGEBOX_HEADER;
     gBoxWidth = MESSAGEBOX_WIDTH;

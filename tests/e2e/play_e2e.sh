@@ -4,10 +4,12 @@
 # starts inside its finish circle, so the run finishes without steering. The finished
 # run must be stored (records file and replay store in the per-user folder) at chart
 # position 1st; "Replay" in the finished menu plays it, a drag beside the timeline slows
-# it down, a click on the timeline seeks back to its start, and the replay's end opens the replay-done menu.
+# it down, a click on the timeline seeks back to its start, and the replay's end opens
+# the replay-done menu. Then the first tutorial: its intro box, "Watch replay", the
+# demonstration to its end, the outro box and "Play".
 # The game runs in a scratch folder that links to the built game's pack. Usage:
-# play_e2e.sh <path of build/game/tiltora>. Exits 77 (skipped) without xvfb-run or xdotool. Every wait is
-# bounded; nothing is left running.
+# play_e2e.sh <path of build/game/tiltora>. Exits 77 (skipped) without xvfb-run or
+# xdotool. Every wait is bounded; nothing is left running.
 set -euo pipefail
 
 if [ "${1:-}" = "--inside" ]; then
@@ -116,7 +118,7 @@ store=$(find "$work/data" -name '*.replayDB' | head -n 1)
 echo "play: finished, stored at 1st ($records)"
 
 # "Replay", the first button of the finished menu (800 x 600, the in-game layout).
-sleep 1 # the menu's fade-in
+# Clicks are tried again while the menu still fades in (it takes no clicks until it stands).
 for attempt in 1 2 3; do
     click_at 105 183
     if wait_for 5 grep -q "gsGame: start mode 3, watching a replay" "$TILTORA_TRACE"; then
@@ -124,9 +126,10 @@ for attempt in 1 2 3; do
     fi
     [ "$attempt" -lt 3 ] || fail "\"Replay\" did not start the replay"
 done
-sleep 0.7 # the menu's fade-out: until it ends, clicks go to the menu
-# The speed zone above the timeline's panel, right of the middle: a drag to the left slows
-# the replay down (the run is short: this leaves time for the seek).
+# The speed zone above the timeline's panel, right of the middle, once the menu has faded
+# out: a drag to the left slows the replay down (the run is short: this leaves time for
+# the seek).
+wait_for 5 grep -q "gsGame: menu closed" "$TILTORA_TRACE" || fail "the menu did not close"
 xdotool mousemove --window "$window" 489 536
 sleep 0.15
 xdotool mousedown 1
@@ -136,7 +139,7 @@ for step in 1 2 3 4 5; do
     sleep 0.05
 done
 xdotool mouseup 1
-wait_for 5 grep -q "gsGame: replay speed" "$TILTORA_TRACE" || fail "the drag changed no speed"
+wait_for 2 grep -q "gsGame: replay speed" "$TILTORA_TRACE" || fail "the drag changed no speed"
 speed=$(grep "gsGame: replay speed" "$TILTORA_TRACE" | tail -n 1 | awk '{print $4}')
 awk -v s="$speed" 'BEGIN { exit !(s < 1.0) }' || fail "the speed stayed at $speed"
 # The timeline's left end (x0 = 400 - 675 / 2, the bar 560 to 576): back to the start.
@@ -157,4 +160,44 @@ for attempt in 1 2 3 4; do
 done
 [ "$ended" -eq 1 ] || fail "Shift+Esc did not end the game"
 grep -q "FUNC:   gsGame.Close()" "$TILTORA_TRACE" || fail "the playing state was not closed"
+
+# The first tutorial, for the same player (who has not finished it): the intro box,
+# "Watch replay", the demonstration to its end, the outro box, "Play".
+ln -s "$gamedir/Levels/01 Tutorial - Basic Controls.lev" "$work/game/Levels/"
+export TILTORA_TEST_LEVEL="01 Tutorial - Basic Controls"
+: >"$TILTORA_TRACE"
+"$game" /w &
+game_pid=$!
+started+=("$game_pid")
+wait_for 30 grep -q "gsGame: tutorial 0 box 1" "$TILTORA_TRACE" || fail "no intro box"
+wait_for 30 xdotool search --name '^Tiltora$' || fail "the game window did not appear"
+window=$(xdotool search --name '^Tiltora$' | head -n 1)
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+# The box's buttons on 800 x 600: "Watch replay" left, "Play" right, on the box's bottom.
+for attempt in 1 2 3; do
+    click_at 230 469
+    if wait_for 5 grep -q "gsGame: start mode 3, watching a replay" "$TILTORA_TRACE"; then
+        break
+    fi
+    [ "$attempt" -lt 3 ] || fail "\"Watch replay\" did not start the demonstration"
+done
+xdotool mousemove --window "$window" 700 300 # off the timeline and the buttons
+wait_for 90 grep -q "gsGame: tutorial 0 box 2" "$TILTORA_TRACE" || fail "no outro box"
+grep -q "gsGame: run stored" "$TILTORA_TRACE" && fail "the demonstration stored a run"
+for attempt in 1 2 3; do
+    click_at 621 399
+    if wait_for 5 grep -q "gsGame: start mode 2, live play" "$TILTORA_TRACE"; then
+        break
+    fi
+    [ "$attempt" -lt 3 ] || fail "\"Play\" did not start live play"
+done
+echo "play: tutorial intro, demonstration, outro, play"
+for attempt in 1 2 3 4; do
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key shift+Escape
+    if wait_for 5 is_gone "$game_pid"; then
+        break
+    fi
+done
+is_gone "$game_pid" || fail "Shift+Esc did not end the game"
 echo "play: ok"
