@@ -7,6 +7,11 @@
 #include "core/options.h"
 #include "core/trace.h"
 #include "core/vfs.h"
+#include "editor/editorwindows.h"
+#include "frontend/gameplay.h"
+#include "frontend/intro.h"
+#include "frontend/menustate.h"
+#include "gamescreen/gamerender.h"
 #include "gamescreen/gameresources.h"
 #include "graphics/deviceresource.h"
 #include "graphics/font.h"
@@ -21,19 +26,13 @@
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
-#include "sync/reportupload.h"
-#include "world/gameflow.h"
-#include "world/simevents.h"
-#include "gamescreen/gamerender.h"
 #include "records/catalogue.h"
 #include "records/players.h"
 #include "records/syncbook.h"
 #include "records/updatelist.h"
-#include "gamescreen/gameresources.h"
-#include "gamescreen/gamerender.h"
-#include "frontend/intro.h"
-#include "frontend/menustate.h"
-#include "editor/editorwindows.h"
+#include "sync/reportupload.h"
+#include "world/gameflow.h"
+#include "world/simevents.h"
 
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
@@ -120,6 +119,7 @@ void Main_RegisterHooks() {
     // GUI skin; the tutorial's replay comes with the playing state.
     SGameHudHooks hudHooks = {};
     hudHooks.levelTitle = Catalogue_LevelTitle;
+    hudHooks.isTutorialReplay = Game_IsTutorialReplay;
     hudHooks.hudPanelLeft = &gSkinHudLeft;
     hudHooks.hudPanelRight = &gSkinHudRight;
     Game_SetHudHooks(&hudHooks);
@@ -132,6 +132,10 @@ void Main_RegisterHooks() {
 
     // The simulation's sounds and its view of the input object.
     Sound_SetImpactHook(ImpactSounds_Play);
+    Game_SetEventHook(Game_PlayEvent);
+
+    // The playing state's way back to the menus. The menu frame, the options page and the
+    // network jobs are not part of this build yet: those seams stay empty and refuse.
     World_SetInputFlushHook([] {
         // Two updates drop key presses and mouse movement made before a restart.
         gInput.Update();

@@ -12,6 +12,7 @@
 #include "core/trace.h"
 #include "editor/leveleditor.h"
 #include "frontend/devstates.h"
+#include "frontend/gameplay.h"
 #include "frontend/intro.h"
 #include "gamescreen/gameresources.h"
 #include "graphics/font.h"
@@ -20,6 +21,8 @@
 #include "gui/skin.h"
 #include "inputaudio/guisounds.h"
 
+#include "records/catalogue.h"
+#include "records/players.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -87,6 +90,8 @@ ETestStateMode TestState_ModeFromEnvironment() {
         return TESTSTATE_ICONS;
     if (std::strcmp(value, "input") == 0)
         return TESTSTATE_INPUT;
+    if (std::strcmp(value, "play") == 0)
+        return TESTSTATE_PLAY;
     return TESTSTATE_OFF;
 }
 
@@ -108,6 +113,24 @@ static void LoadSharedResources() {
     Gui_LoadSkin();
 }
 
+// The loading screen's load done on the spot, then the level named by TILTORA_TEST_LEVEL.
+static void StartPlayTest() {
+    gFontBig.Load("Tmap/_fontBig.fnt");
+    gIntroResourcesMade = 1;
+    Intro_LoaderThread();
+    Gui_LoadSkin();
+    if (!gCurrentPlayer)
+        AddPlayer("Tester");
+    SetCurrentFolder("");
+    const char* wanted = std::getenv("TILTORA_TEST_LEVEL");
+    for (CLevelEntry* entry : gLevelList)
+        if (wanted && std::strcmp(entry->name, wanted) == 0)
+            SelectLevel(entry);
+    DebugTrace("play test: level %s\n", gCurrentLevel ? gCurrentLevel->name : "(none)");
+    gsGame.startMode = GAMESTART_PLAY;
+    ChangeState(&gsGame);
+}
+
 void App_RequestFirstState() {
     const ETestStateMode mode = TestState_ModeFromEnvironment();
     if (mode == TESTSTATE_GUI) {
@@ -117,6 +140,10 @@ void App_RequestFirstState() {
     if (mode == TESTSTATE_EDITOR) {
         LoadSharedResources();
         ChangeState(&gsLevelEditor);
+        return;
+    }
+    if (mode == TESTSTATE_PLAY) {
+        StartPlayTest();
         return;
     }
     if (mode == TESTSTATE_ICONS || mode == TESTSTATE_INPUT) {

@@ -17,11 +17,12 @@
 
 #include <cstdio>
 
-namespace {
-
 CSound* gFinishedSound = nullptr; // "Sound/finished.wav"
 Texture* gLevelCompleteTexture = nullptr;
 Texture* gReplaySignTexture = nullptr; // "Tmap/r.tga"
+
+namespace {
+
 void ReleaseHeld(Texture** texture) {
     ReleaseTexture(*texture);
     *texture = nullptr;

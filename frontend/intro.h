@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
+class CSound;
 class Image;
+class Texture;
 
 // 1 loader not started; 2 loader running; 3 loader done, waiting; 4 switching to the menu.
 enum { INTRO_NOT_STARTED = 1, INTRO_LOADING = 2, INTRO_DONE = 3, INTRO_SWITCHING = 4 };
@@ -56,5 +58,9 @@ void Intro_Advance();
 // The shared resources of the menus and the game (fonts, sounds, game-screen textures,
 // screen capture); each load that counts is one loading step.
 void LoadCommonResources();
+// Shared resources the playing state uses; NULL until loaded.
+extern CSound* gFinishedSound;         // "Sound/finished.wav", a level was finished
+extern Texture* gLevelCompleteTexture; // "tmap/levelComplete.tga", the result banner
+extern Texture* gReplaySignTexture;    // "Tmap/r.tga", blinks while a replay plays
 // Gives back what LoadCommonResources and the loading screen made; run at shutdown.
 void GameScene_Release();

@@ -7,9 +7,10 @@
 #include "core/gamestate.h"
 #include "core/gameuid.h"
 #include "core/trace.h"
-#include "frontend/frontendhooks.h"
 #include "frontend/menupages.h"
 #include "frontend/menustate.h"
+#include "frontend/netjobs.h"
+#include "frontend/recordschart.h"
 #include "frontend/texttable.h"
 #include "graphics/font.h"
 #include "graphics/sprite.h"
@@ -230,10 +231,9 @@ void CLevelBrowser::OpenEntry() {
     SelectLevel(node->entry);
     gWatchingReplay = 0;
     if (chartHovered) {
-        CGuiPage* chart = Frontend_GetHooks().recordsChart;
-        if (IsFinished(item) && chart) {
+        if (IsFinished(item)) {
             SetMainWidget(&gLevelStartPopup);
-            PushPage(chart);
+            PushPage(&gRecordsChart);
             QueueGuiSound(GUISOUND_ENTER);
         } else {
             QueueGuiSound(GUISOUND_LEFTRIGHT);

@@ -7,10 +7,12 @@
 #include "core/d3dapp.h"
 #include "core/gamestate.h"
 #include "core/trace.h"
-#include "frontend/frontendhooks.h"
+#include "frontend/gameplay.h"
 #include "frontend/intro.h"
 #include "frontend/menupages.h"
 #include "frontend/menustate.h"
+#include "frontend/netjobs.h"
+#include "frontend/networkpage.h"
 #include "frontend/optionspage.h"
 #include "frontend/texttable.h"
 #include "graphics/font.h"
@@ -63,7 +65,7 @@ CGuiPage* PageOfItem(int item) {
     case MENU_ITEM_PLAY:
         return &gLevelBrowser;
     case MENU_ITEM_NETWORK:
-        return Frontend_GetHooks().networkPage;
+        return &gNetworkPage;
     case MENU_ITEM_OPTIONS:
         return &gOptionsPage;
     case MENU_ITEM_HELP:
@@ -110,12 +112,8 @@ void MenuPage_TraceButtons(const CMenuListPage* page, const char* pageName) {
 }
 
 int Menu_StartLevel(int startMode) {
-    CGameState* playing = Frontend_PlayingState(startMode);
-    if (!playing) {
-        QueueGuiSound(GUISOUND_CANCEL);
-        return 0;
-    }
-    FadeToState(playing);
+    gsGame.startMode = startMode;
+    FadeToState(&gsGame);
     QueueGuiSound(GUISOUND_ENTER);
     return 1;
 }
@@ -138,7 +136,7 @@ void CMenuFrame::Open() {
     itemToSelect = 0;
     if (gAutoSyncDue) {
         gAutoSyncDue = 0;
-        NetJobs_StartFullSync();
+        NetJobs_StartSync(1);
     }
 }
 
@@ -194,14 +192,14 @@ void CMenuFrame::Draw() {
         }
     }
 
-    const int sync = NetJobs_TakeSyncResult();
-    if (sync == 2)
+    int synced = 0;
+    if (NetJobs_TakeSyncFinished(&synced) && synced)
         ReopenPage();
 
     // While a job's dialog is up, the header neither follows the pointer nor takes a
     // press: Cancel on the dialog must not open the players page as well.
     const SGuiRect zone = MenuFrame_HeaderZone();
-    if (NetJobs_Running())
+    if (NetJobs_DialogOpen())
         gHeaderHover = 0;
     else
         gHeaderHover = Rect_Contains(zone, gInput.pointerX, gInput.pointerY) ? 1 : 0;

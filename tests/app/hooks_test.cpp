@@ -7,7 +7,7 @@
 #include "core/report.h"
 #include "core/settingsfile.h"
 #include "editor/leveleditor.h"
-#include "frontend/frontendhooks.h"
+#include "frontend/netjobs.h"
 #include "gamescreen/gamerender.h"
 #include "graphics/matstack.h"
 #include "graphics/primitives.h"
@@ -33,7 +33,7 @@ std::vector<SSlot> AllSlots() {
     const SGameStateHooks& state = GameState_GetHooks();
     const SCameraDeviceHooks& camera = Camera_GetDeviceHooks();
     const SGameHudHooks& hud = Game_GetHudHooks();
-    const SFrontendHooks& frontend = Frontend_GetHooks();
+    const SNetJobHooks& jobs = NetJobs_GetHooks();
     return {
         {"Device.initResources", device.initResources != nullptr},
         {"Device.restoreResources", device.restoreResources != nullptr},
@@ -66,13 +66,12 @@ std::vector<SSlot> AllSlots() {
         {"Hud.hudPanelRight", hud.hudPanelRight != nullptr},
         {"Editor.windows", Editor_GetWindowHooks().create != nullptr},
         {"Editor.exitState", Editor_ExitState() != nullptr},
-        {"Frontend.startFullSync", frontend.startFullSync != nullptr},
-        {"Frontend.startPackDownload", frontend.startPackDownload != nullptr},
-        {"Frontend.jobRunning", frontend.jobRunning != nullptr},
-        {"Frontend.takeSyncResult", frontend.takeSyncResult != nullptr},
-        {"Frontend.playingState", frontend.playingState != nullptr},
-        {"Frontend.networkPage", frontend.networkPage != nullptr},
-        {"Frontend.recordsChart", frontend.recordsChart != nullptr},
+        {"NetJobs.startSync", jobs.startSync != nullptr},
+        {"NetJobs.startPackDownload", jobs.startPackDownload != nullptr},
+        {"NetJobs.startDownloadReplay", jobs.startDownloadReplay != nullptr},
+        {"NetJobs.takeSyncFinished", jobs.takeSyncFinished != nullptr},
+        {"NetJobs.takeDownloadFinished", jobs.takeDownloadFinished != nullptr},
+        {"NetJobs.dialogOpen", jobs.dialogOpen != nullptr},
     };
 }
 
@@ -83,22 +82,15 @@ const std::set<std::string> kLeftEmpty = {
     "Device.changeDisplaySettings",
     "Device.showErrorReport",
     "Device.closeWindow",
-    // Filled by the playing state still to come: the finished and time-out sounds and the
-    // tutorial's replay.
-    "World.gameEvent",
-    "Hud.isTutorialReplay",
-    // Filled by the network jobs still to come: until then the menu's syncs and pack
-    // downloads are refused (not started), and no job is ever running.
-    "Frontend.startFullSync",
-    "Frontend.startPackDownload",
-    "Frontend.jobRunning",
-    "Frontend.takeSyncResult",
-    // Filled by the playing state, the network page and the records chart still to come:
-    // until then an open level does not start (refusal sound), Network and a chart icon
-    // open nothing.
-    "Frontend.playingState",
-    "Frontend.networkPage",
-    "Frontend.recordsChart",
+    // Filled by the network jobs: until the sync library registers them a sync, a pack
+    // or replay download does not start (the pages play the refusal) and no job ever
+    // reports an end.
+    "NetJobs.startSync",
+    "NetJobs.startPackDownload",
+    "NetJobs.startDownloadReplay",
+    "NetJobs.takeSyncFinished",
+    "NetJobs.takeDownloadFinished",
+    "NetJobs.dialogOpen",
 };
 
 // The slots that break the rule: unset and not listed, or listed and set after all.

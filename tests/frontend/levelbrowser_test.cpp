@@ -3,6 +3,7 @@
 #include "tests/frontend/menutest.h"
 
 #include "core/gameuid.h"
+#include "frontend/gameplay.h"
 #include "records/catalogue.h"
 #include "records/players.h"
 
@@ -113,36 +114,22 @@ TEST_F(LevelBrowserTest, FinishingALevelOpensTheNext) {
     EXPECT_EQ(gLevelBrowser.IsFinished(level - 1), 0);
 }
 
-TEST_F(LevelBrowserTest, LockedLevelsAndUnfinishedChartsRefuseAndNothingStartsWithoutAGame) {
+TEST_F(LevelBrowserTest, LockedLevelsAndUnfinishedChartsRefuse) {
     Open(gLevelBrowser.firstLocked);
     EXPECT_EQ(TakeSound(), GUISOUND_LEFTRIGHT);
     Open(2, true); // the chart icon of an unfinished level
     EXPECT_EQ(TakeSound(), GUISOUND_LEFTRIGHT);
     EXPECT_EQ(gFadeSwitchPending, 0);
-    // An open level, but this build has no playing state: refused, the menu stays.
-    Open(2);
-    EXPECT_EQ(TakeSound(), GUISOUND_CANCEL);
-    EXPECT_EQ(gFadeSwitchPending, 0);
-    EXPECT_EQ(gCurrentLevel, GetFolderItem(2)->entry);
 }
 
-TEST_F(LevelBrowserTest, AnOpenLevelFadesToThePlayingStateWhenOneIsRegistered) {
-    static CGameState* playing = nullptr;
-    static int mode = -1;
-    static CGameState state;
-    playing = &state;
-    SFrontendHooks hooks = {};
-    hooks.playingState = [](int startMode) {
-        mode = startMode;
-        return playing;
-    };
-    Frontend_SetHooks(hooks);
+TEST_F(LevelBrowserTest, AnOpenLevelFadesToThePlayingState) {
+    gsGame.startMode = GAMESTART_WATCH;
     gFadePhase = FADE_VISIBLE;
     gFadeLevel = 1.0f;
     Open(3);
     EXPECT_EQ(TakeSound(), GUISOUND_ENTER);
-    EXPECT_EQ(mode, 0);
-    EXPECT_EQ(gFadePendingState, &state);
+    EXPECT_EQ(gsGame.startMode, GAMESTART_PLAY);
+    EXPECT_EQ(gFadePendingState, &gsGame);
     gFadeSwitchPending = 0;
     gFadePendingState = nullptr;
 }
@@ -248,13 +235,13 @@ TEST_F(LevelBrowserPackTest, AMissingPackGetsADownloadButtonThatStartsTheJobThro
     EXPECT_EQ(gLevelBrowser.downloadStarted, 0);
     EXPECT_EQ(gLevelBrowser.OnButton(1), 0) << "no second pack";
 
-    SFrontendHooks hooks = {};
+    SNetJobHooks hooks = {};
     hooks.startPackDownload = [](uint32_t id) {
         ++gDownloadStarts;
         gDownloadedPack = id;
         return 1;
     };
-    Frontend_SetHooks(hooks);
+    NetJobs_SetHooks(hooks);
     EXPECT_EQ(gLevelBrowser.OnButton(0), 1);
     EXPECT_EQ(gDownloadStarts, 1);
     EXPECT_EQ(gDownloadedPack, 42u);

@@ -12,7 +12,7 @@ namespace {
 int gSyncStarts = 0;
 int gJobRuns = 0;
 
-int CountingSync() {
+int CountingSync(int) {
     ++gSyncStarts;
     return 1;
 }
@@ -49,9 +49,9 @@ protected:
 };
 
 TEST_F(MenuFrameTest, ADueSyncStartsOnceAndAReturnFromTheGameDecidesNothing) {
-    SFrontendHooks hooks = {};
-    hooks.startFullSync = CountingSync;
-    Frontend_SetHooks(hooks);
+    SNetJobHooks hooks = {};
+    hooks.startSync = CountingSync;
+    NetJobs_SetHooks(hooks);
     gOptions.autoSync = AUTOSYNC_DAILY;
     gOptions.lastSyncTime = MinutesAgo(2000);
     StartWithPlayer();
@@ -73,7 +73,7 @@ TEST_F(MenuFrameTest, WithoutASyncLibraryADueSyncIsNotStartedAndNothingPretends)
     gOptions.autoSync = AUTOSYNC_DAILY;
     gOptions.lastSyncTime = MinutesAgo(2000);
     StartWithPlayer();
-    EXPECT_EQ(NetJobs_StartFullSync(), 0);
+    EXPECT_EQ(NetJobs_StartSync(1), 0);
     EXPECT_EQ(NetJobs_StartPackDownload(7), 0);
     EXPECT_EQ(gAutoSyncDue, 0);
 }
@@ -111,9 +111,9 @@ TEST_F(MenuFrameTest, TheHeaderOpensThePlayersPageButNotWhileAJobRuns) {
     gInput.buttonPressed[0] = true;
 
     // A job's dialog is up: the press is the dialog's (its Cancel), not the header's.
-    SFrontendHooks hooks = {};
-    hooks.jobRunning = JobRuns;
-    Frontend_SetHooks(hooks);
+    SNetJobHooks hooks = {};
+    hooks.dialogOpen = JobRuns;
+    NetJobs_SetHooks(hooks);
     gHeaderHover = 1; // as left by the frame before the job started
     gJobRuns = 1;
     gMenuFrame.Draw();

@@ -7,9 +7,9 @@
 #include "core/clock.h"
 #include "core/d3dapp.h"
 #include "core/gamestate.h"
-#include "frontend/frontendhooks.h"
 #include "frontend/menupages.h"
 #include "frontend/menustate.h"
+#include "frontend/netjobs.h"
 #include "graphics/font.h"
 #include "gui/gui.h"
 #include "inputaudio/input.h"
@@ -43,7 +43,7 @@ protected:
         FixedMetrics(&gDefaultFont, 1.0f);
         FixedMetrics(&gFontSmall, 1.0f);
         FixedMetrics(&gFontBig, 1.0f);
-        Frontend_SetHooks(SFrontendHooks{});
+        NetJobs_SetHooks(SNetJobHooks{});
         gFadePhase = FADE_VISIBLE;
         gFadeSwitchPending = 0;
         gFadePendingState = nullptr;
@@ -59,7 +59,7 @@ protected:
         FixedMetrics(&gDefaultFont, 0.0f);
         FixedMetrics(&gFontSmall, 0.0f);
         FixedMetrics(&gFontBig, 0.0f);
-        Frontend_SetHooks(SFrontendHooks{});
+        NetJobs_SetHooks(SNetJobHooks{});
         gFadeSwitchPending = 0;
         gFadePendingState = nullptr;
         gFadePhase = FADE_VISIBLE;
