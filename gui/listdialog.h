@@ -30,7 +30,9 @@ public:
     virtual void DrawPreview(const SGuiRect& screenRect) { (void)screenRect; }
     virtual uintptr_t GetResult() { return 0; }
 
-    // The children take the dialog's font, which the caller sets before.
+    // The children take the dialog's font, which the caller sets before. The window's own
+    // Create stays callable beside this one.
+    using CGuiWnd::Create;
     void Create(CGuiWnd* parentWnd, int32_t left, int32_t top, int32_t right, int32_t bottom,
                 int32_t itemHeight, const char* title, int withCaption, int withPreview);
     void CenterOnScreen();
