@@ -16,11 +16,13 @@
 #include "graphics/primitives.h"
 #include "graphics/sprite.h"
 #include "graphics/texture.h"
+#include "gui/page.h"
 #include "gui/skin.h"
 #include "inputaudio/controllers.h"
 #include "inputaudio/guisounds.h"
 #include "inputaudio/input.h"
 #include "inputaudio/sound.h"
+#include "sync/netjob.h"
 #include "sync/reportupload.h"
 #include "world/gameflow.h"
 #include "world/simevents.h"
@@ -109,6 +111,13 @@ void Main_RegisterHooks() {
     gDeviceHooks.invalidateMain = Main_InvalidateDeviceObjects;
     gDeviceHooks.setFullScreenLayout = SetFullScreenLayout;
     Device_SetHooks(gDeviceHooks);
+
+    // The GUI step ticks the running network job's dialog while a fade holds the window
+    // manager back, and stops the job before the window tree is torn down.
+    SGuiJobHooks jobHooks = {};
+    jobHooks.updateCurrent = NetJob_TickCurrent;
+    jobHooks.cancelAndJoin = NetJob_CancelAndJoin;
+    Gui_SetJobHooks(jobHooks);
 
     Settings_SetBlockHandlers(SETTINGS_BLOCK_PLAYERS, &kPlayerBlock);
     Settings_SetBlockHandlers(SETTINGS_BLOCK_SYNCBOOK, &kSyncBookBlock);

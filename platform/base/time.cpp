@@ -48,6 +48,10 @@ int64_t Platform_TimeSeconds() {
     return set >= 0 ? set : static_cast<int64_t>(std::time(nullptr));
 }
 
+bool Platform_WallClockIsSet() {
+    return sSetWallClock.load() >= 0;
+}
+
 void Platform_SetWallClock(int64_t seconds) {
     sSetWallClock.store(seconds < 0 ? -1 : seconds);
 }

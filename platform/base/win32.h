@@ -131,3 +131,5 @@ int64_t Platform_TimeSeconds();
 // Test knob: Platform_TimeSeconds gives these seconds from now on; negative goes back to
 // the real clock (the default).
 void Platform_SetWallClock(int64_t seconds);
+// True while a test has set the wall clock (GetSystemTime then follows it too).
+bool Platform_WallClockIsSet();

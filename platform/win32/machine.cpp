@@ -102,11 +102,39 @@ int64_t MappedBytes() {
 void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
     if (!lpSystemTime)
         return;
+    if (Platform_WallClockIsSet()) {
+        SystemTimeFromUnix(Platform_TimeSeconds(), 0, lpSystemTime);
+        return;
+    }
     const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
     SystemTimeFromUnix(static_cast<int64_t>(sinceEpoch / 1000),
                        static_cast<unsigned>(sinceEpoch % 1000), lpSystemTime);
+}
+
+BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, FILETIME* lpFileTime) {
+    if (!lpSystemTime || !lpFileTime)
+        return FALSE;
+    const SYSTEMTIME& t = *lpSystemTime;
+    if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 ||
+        t.wDay > 31 || t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59 || t.wMilliseconds > 999)
+        return FALSE;
+    // Days since 1970-01-01 of the civil date (proleptic Gregorian calendar).
+    const int64_t year = t.wMonth <= 2 ? t.wYear - 1 : t.wYear;
+    const int64_t era = year / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t month = t.wMonth > 2 ? t.wMonth - 3 : t.wMonth + 9;
+    const int64_t dayOfYear = (153 * month + 2) / 5 + t.wDay - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const int64_t days = era * 146097 + dayOfEra - 719468;
+    const int64_t seconds = days * 86400 + t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+    const uint64_t ticks =
+        static_cast<uint64_t>(seconds + static_cast<int64_t>(kEpochDifference)) * kTicksPerSecond +
+        static_cast<uint64_t>(t.wMilliseconds) * 10000u;
+    lpFileTime->dwLowDateTime = static_cast<DWORD>(ticks);
+    lpFileTime->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return TRUE;
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime) {

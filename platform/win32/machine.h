@@ -24,6 +24,8 @@ typedef SYSTEMTIME* LPSYSTEMTIME;
 // The current time in UTC.
 void GetSystemTime(LPSYSTEMTIME lpSystemTime);
 
+// The time as 100-ns ticks since 1601-01-01; FALSE for fields out of range.
+BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, FILETIME* lpFileTime);
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
 // Applies the local time zone's current offset from UTC (as the platform does, whatever
 // the date), read once and then kept.

@@ -9,6 +9,7 @@
 #include "gamescreen/gamerender.h"
 #include "graphics/matstack.h"
 #include "graphics/primitives.h"
+#include "gui/page.h"
 #include "world/gameflow.h"
 #include "world/simevents.h"
 
@@ -60,6 +61,8 @@ std::vector<SSlot> AllSlots() {
         {"Hud.isTutorialReplay", hud.isTutorialReplay != nullptr},
         {"Hud.hudPanelLeft", hud.hudPanelLeft != nullptr},
         {"Hud.hudPanelRight", hud.hudPanelRight != nullptr},
+        {"Gui.jobUpdateCurrent", Gui_GetJobHooks().updateCurrent != nullptr},
+        {"Gui.jobCancelAndJoin", Gui_GetJobHooks().cancelAndJoin != nullptr},
     };
 }
 
