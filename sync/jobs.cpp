@@ -83,13 +83,7 @@ int CSyncJob::Run() {
         if (first)
             PopProgress();
         first = false;
-        {
-            CGuiLock lock;
-            progressWeights.Clear();
-            AddProgressWeight(AtLeast(gOptions.syncPhaseTime, 0.5f));
-            AddProgressWeight(AtLeast(gOptions.syncPhaseTime2, 0.5f));
-            AddProgressWeight(5.5f);
-        }
+        SetAttemptWeights();
         WaitForState(NETDLG_OPEN);
         outcome = RunPhases(&request, &writer);
         if (outcome == kAttemptRestart && TakeRestart(this, &restarts))
@@ -109,6 +103,14 @@ int CSyncJob::Run() {
     Download_ClearAll();
     CloseDialog(true);
     return 0;
+}
+
+void CSyncJob::SetAttemptWeights() {
+    CGuiLock lock;
+    progressWeights.Clear();
+    AddProgressWeight(AtLeast(gOptions.syncPhaseTime, 0.5f));
+    AddProgressWeight(AtLeast(gOptions.syncPhaseTime2, 0.5f));
+    AddProgressWeight(5.5f);
 }
 
 int CSyncJob::RunPhases(CHttpRequest* request, CChunkWriter* writer) {

@@ -139,6 +139,8 @@ protected:
 class CSyncJob : public CNetJob {
 public:
     int Run() override;
+    // The weights of one attempt: the learned phase times (each at least 0.5 s) and 5.5 s.
+    void SetAttemptWeights();
 
 private:
     // One attempt's phases: 0 done, 1 restart, -1 failed, -2 cancelled.
