@@ -96,6 +96,10 @@ protected:
                 CGuiLock lock;
                 gFrameDelta = 0.1f;
                 NetJob_TickCurrent();
+                // The frame draws the dialog while the worker dispatches (no device here:
+                // the drawing calls find nothing to draw into, the job's state is read).
+                if (gCurrentJob.load() == netJob && netJob->created)
+                    netJob->Draw();
                 if (onFrame && gCurrentJob.load() == netJob)
                     onFrame(netJob);
             }
