@@ -8,6 +8,7 @@
 #include "sync/syncproto.h"
 #include "tests/records/recordstest.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -30,8 +31,10 @@ inline Bytes Words(std::initializer_list<uint32_t> words) {
 }
 
 inline Bytes Str(const std::string& text) {
-    Bytes bytes = {static_cast<uint8_t>(text.size()), static_cast<uint8_t>(text.size() >> 8)};
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    Bytes bytes(2 + text.size());
+    bytes[0] = static_cast<uint8_t>(text.size());
+    bytes[1] = static_cast<uint8_t>(text.size() >> 8);
+    std::copy(text.begin(), text.end(), bytes.begin() + 2);
     return bytes;
 }
 
