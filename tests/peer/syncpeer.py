@@ -199,6 +199,13 @@ def world_list(levels, server_date=20240301):
     return chunk(WORLD_BT_LIST, body)
 
 
+def update_entry(update_id, pack_name, size=1000):
+    """One entry in the entry form of the update list."""
+    texts = b"".join(string(t) for t in ("Pack", "Levels", "A pack", "", ""))
+    return (u32(update_id) + u32(1) + texts + blob(b"") + u32(size) + string(pack_name) +
+            u32(20240301))
+
+
 class Peer:
     """The scenario's state across the requests of one test."""
 
@@ -256,6 +263,8 @@ class Peer:
             return 200, answer(chunk(REQUEST_REPLAY_LIST, u32(0x10000000) + u32(1)))
         if s == "length-mismatch" and phase == "1":
             return 200, u32(0) + u32(LOCAL_BT_LIST_ACK) + u32(400) + chunk(END)
+        if s == "oversized" and phase == "1":
+            return 200, answer(chunk(LOCAL_BT_LIST_ACK, bytes(17 * 1024 * 1024)))
         if s == "id-change-twice" and phase == "1":
             self.game_id += 1
             return 200, answer(self.hello_ack(request))
@@ -268,6 +277,10 @@ class Peer:
             return 200, answer(self.hello_ack(request), *acks)
         if phase == "1":
             return 200, self.phase_one(request)
+        if phase == "1_B" and s == "bad-pack-name":
+            names = {50: "..\\..\\evil.dat", 51: "Good.dat"}
+            return 200, answer(*[chunk(UPDATE, update_entry(uid, names.get(uid, "x.dat")))
+                                 for uid in request["updates"]])
         if phase == "1_B":
             levels = [(uid, self.world, chart_crc(self.world)) for uid, _d, _t in request["world"]]
             return 200, answer(world_list(levels))
@@ -295,7 +308,12 @@ class Peer:
         return answer(self.hello_ack(request), chunk(LOCAL_BT_LIST_ACK), world_list(levels),
                       chunk(REQUEST_REPLAY_LIST, u32(len(wanted)) +
                             b"".join(u32(v) for key in wanted for v in key)),
-                      chunk(UPDATES_LIST, u32(0)))
+                      self.updates_list())
+
+    def updates_list(self):
+        if self.scenario != "bad-pack-name":
+            return chunk(UPDATES_LIST, u32(0))
+        return chunk(UPDATES_LIST, u32(2) + u32(50) + u32(20240301) + u32(51) + u32(20240301))
 
     def pack_answer(self, request):
         self.pack_jobs += 1

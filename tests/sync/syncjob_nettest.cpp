@@ -223,6 +223,24 @@ TEST_F(SyncJobNetTest, BrokenAnswersFailAndChangeNothing) {
     }
 }
 
+// A server that names its pack with a path: the entry never reaches the update list, the
+// pack job has nothing to fetch, and nothing is written outside the data folders.
+TEST_F(SyncJobNetTest, PathTraversingPackNamesAreDropped) {
+    CPeerProcess peer("bad-pack-name", logDir.string());
+    Net_SetSyncUrl(peer.Url().c_str());
+    RegisteredPlayer();
+    const fs::path outside = fs::absolute(scratch.path()) / "evil.dat";
+    EXPECT_EQ(RunJob(&gSyncJob), "Ok");
+    EXPECT_EQ(Count(Log(), "\"updates\": [50, 51]"), 1u) << "the client asked for both";
+    EXPECT_EQ(UpdateList_FolderById(50), nullptr);
+    ASSERT_NE(UpdateList_FolderById(51), nullptr) << "the plain name beside it is kept";
+    EXPECT_STREQ(UpdateList_FolderById(51), "Good.dat");
+    gDownloadPackJob.packId = 50;
+    EXPECT_EQ(RunJob(&gDownloadPackJob), "Error");
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(fs::absolute(scratch.path()).parent_path() / "evil.dat"));
+}
+
 TEST_F(SyncJobNetTest, EscapeCancelsASilentPeer) {
     CPeerProcess peer("silent", logDir.string());
     Net_SetSyncUrl(peer.Url().c_str());
