@@ -11,6 +11,7 @@
 #include "frontend/gameplay.h"
 #include "frontend/intro.h"
 #include "frontend/menustate.h"
+#include "frontend/netjobs.h"
 #include "gamescreen/gamerender.h"
 #include "gamescreen/gameresources.h"
 #include "graphics/deviceresource.h"
@@ -21,6 +22,7 @@
 #include "graphics/primitives.h"
 #include "graphics/sprite.h"
 #include "graphics/texture.h"
+#include "gui/page.h"
 #include "gui/skin.h"
 #include "inputaudio/controllers.h"
 #include "inputaudio/guisounds.h"
@@ -30,6 +32,7 @@
 #include "records/players.h"
 #include "records/syncbook.h"
 #include "records/updatelist.h"
+#include "sync/netjob.h"
 #include "sync/reportupload.h"
 #include "world/gameflow.h"
 #include "world/simevents.h"
@@ -37,6 +40,20 @@
 #define PAUSED_OVERLAY_COLOUR 0xBF000000u // black at 191 alpha
 #define PAUSED_CLEAR_COLOUR 0xFF4C4C4Cu
 #define SMALL_TEXTURE_MEMORY 3000000u
+
+namespace {
+
+// A job's end, seen once: its finished flag cleared, its success flag read and cleared.
+int TakeJobEnd(CNetJob* job, int* succeeded) {
+    if (!job->finished.exchange(0))
+        return 0;
+    const uint32_t ok = job->success.exchange(0);
+    if (succeeded)
+        *succeeded = ok ? 1 : 0;
+    return 1;
+}
+
+} // namespace
 
 namespace {
 
@@ -110,6 +127,37 @@ void Main_RegisterHooks() {
     gDeviceHooks.invalidateMain = Main_InvalidateDeviceObjects;
     gDeviceHooks.setFullScreenLayout = SetFullScreenLayout;
     Device_SetHooks(gDeviceHooks);
+
+    // The GUI step ticks the running network job's dialog while a fade holds the window
+    // manager back, and stops the job before the window tree is torn down.
+    SGuiJobHooks jobHooks = {};
+    jobHooks.updateCurrent = NetJob_TickCurrent;
+    jobHooks.cancelAndJoin = NetJob_CancelAndJoin;
+    Gui_SetJobHooks(jobHooks);
+    // The pages start the network jobs and consume their finished and success flags.
+    SNetJobHooks netJobs = {};
+    netJobs.startSync = [](int fullSync) {
+        gSyncJob.singleLevel = !fullSync && gCurrentLevel ? gCurrentLevel->uid : 0;
+        return gSyncJob.Start();
+    };
+    netJobs.startPackDownload = [](uint32_t packId) {
+        if (gCurrentJob.load())
+            return 0;
+        gDownloadPackJob.packId = packId;
+        return gDownloadPackJob.Start();
+    };
+    netJobs.startDownloadReplay = [](const SReplayKey& key) {
+        if (gCurrentJob.load())
+            return 0;
+        gDownloadReplayJob.StartDownloadReplay(&key);
+        return gCurrentJob.load() == &gDownloadReplayJob ? 1 : 0;
+    };
+    netJobs.takeSyncFinished = [](int* succeeded) { return TakeJobEnd(&gSyncJob, succeeded); };
+    netJobs.takeDownloadFinished = [](int* succeeded) {
+        return TakeJobEnd(&gDownloadReplayJob, succeeded);
+    };
+    netJobs.dialogOpen = [] { return gCurrentJob.load() != nullptr ? 1 : 0; };
+    NetJobs_SetHooks(netJobs);
 
     Settings_SetBlockHandlers(SETTINGS_BLOCK_PLAYERS, &kPlayerBlock);
     Settings_SetBlockHandlers(SETTINGS_BLOCK_SYNCBOOK, &kSyncBookBlock);

@@ -5,6 +5,12 @@ if(TILTORA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer: the network jobs' worker threads against the main loop (net tests).
+if(TILTORA_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 # A libFuzzer build instruments every library for coverage, not only the fuzz targets,
 # so the fuzzer can see which branches of the parsers an input reaches. Undefined
 # behaviour ends the run like a crash: a report that carried on would be a finding

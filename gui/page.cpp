@@ -255,6 +255,10 @@ void Gui_SetJobHooks(const SGuiJobHooks& hooks) {
     gJobHooks = hooks;
 }
 
+const SGuiJobHooks& Gui_GetJobHooks() {
+    return gJobHooks;
+}
+
 void NetJob_UpdateCurrent() {
     if (gJobHooks.updateCurrent)
         gJobHooks.updateCurrent();

@@ -79,4 +79,5 @@ struct SGuiJobHooks {
     void (*cancelAndJoin)();
 };
 void Gui_SetJobHooks(const SGuiJobHooks& hooks);
+const SGuiJobHooks& Gui_GetJobHooks();
 void NetJob_UpdateCurrent();

@@ -10,6 +10,7 @@ packages=(
     libjpeg-turbo-progs libturbojpeg0-dev
     libsdl2-dev libogg-dev libvorbis-dev libsdl2-ttf-dev fonts-dejavu-core libfreetype-dev xdotool
     libepoxy-dev libgl1-mesa-dri xvfb xauth
+    python3
 )
 
 missing=()

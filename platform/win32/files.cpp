@@ -418,6 +418,11 @@ int PlatformFile_Close(PlatformFile* file) {
     return result;
 }
 
+void PlatformFile_Abandon(PlatformFile* file) {
+    if (file)
+        file->writeFailed = true;
+}
+
 size_t PlatformFile_Read(PlatformFile* file, void* bytes, size_t count) {
     if (!file || !bytes || !count)
         return 0;

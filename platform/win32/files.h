@@ -88,6 +88,9 @@ PlatformFile* PlatformFile_Open(const char* path, const char* mode);
 // removes the temporary file and keeps the old one. Returns 1, or 0 when the commit
 // failed (and the old file is unchanged).
 int PlatformFile_Close(PlatformFile* file);
+// A "w" stream whose new contents must not be committed (a copy whose source failed):
+// its Close then removes the temporary file and keeps the old one.
+void PlatformFile_Abandon(PlatformFile* file);
 size_t PlatformFile_Read(PlatformFile* file, void* bytes, size_t count);
 // Reads at an absolute offset without moving the stream (pread); any number of threads
 // may read one file this way at once. Returns the bytes read (fewer at the end).

@@ -27,3 +27,7 @@ void Platform_SetReportedWindowsVersion(DWORD major, DWORD minor, DWORD build) {
     gReportedMinor = minor;
     gReportedBuild = build;
 }
+
+LCID GetSystemDefaultLCID() {
+    return 0x0409;
+}

@@ -23,3 +23,7 @@ BOOL GetVersionExA(LPOSVERSIONINFOA lpVersionInformation);
 // Tests only: the version GetVersionExA reports from now on (to exercise the paths of
 // older Windows versions).
 void Platform_SetReportedWindowsVersion(DWORD major, DWORD minor, DWORD build);
+
+typedef DWORD LCID;
+// The system's default locale: US English (0x0409), the locale this platform runs as.
+LCID GetSystemDefaultLCID();

@@ -11,6 +11,7 @@
 #include "gamescreen/gamerender.h"
 #include "graphics/matstack.h"
 #include "graphics/primitives.h"
+#include "gui/page.h"
 #include "world/gameflow.h"
 #include "world/simevents.h"
 
@@ -72,6 +73,8 @@ std::vector<SSlot> AllSlots() {
         {"NetJobs.takeSyncFinished", jobs.takeSyncFinished != nullptr},
         {"NetJobs.takeDownloadFinished", jobs.takeDownloadFinished != nullptr},
         {"NetJobs.dialogOpen", jobs.dialogOpen != nullptr},
+        {"Gui.jobUpdateCurrent", Gui_GetJobHooks().updateCurrent != nullptr},
+        {"Gui.jobCancelAndJoin", Gui_GetJobHooks().cancelAndJoin != nullptr},
     };
 }
 
@@ -82,15 +85,6 @@ const std::set<std::string> kLeftEmpty = {
     "Device.changeDisplaySettings",
     "Device.showErrorReport",
     "Device.closeWindow",
-    // Filled by the network jobs: until the sync library registers them a sync, a pack
-    // or replay download does not start (the pages play the refusal) and no job ever
-    // reports an end.
-    "NetJobs.startSync",
-    "NetJobs.startPackDownload",
-    "NetJobs.startDownloadReplay",
-    "NetJobs.takeSyncFinished",
-    "NetJobs.takeDownloadFinished",
-    "NetJobs.dialogOpen",
 };
 
 // The slots that break the rule: unset and not listed, or listed and set after all.
