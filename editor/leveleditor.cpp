@@ -188,6 +188,9 @@ void Editor_DumpObject(CLevelObject* object) {
 namespace {
 
 void EditFrame() {
+    // The editor's input step and its windows' drawing walk the window tree, which a
+    // network job's thread may change: held as the menus' GUI step holds it.
+    CGuiLock hold;
     SEditorInput input = ReadInput();
     if (gWindows.refreshPanel)
         gWindows.refreshPanel();
