@@ -9,7 +9,7 @@ packages=(
     clang libclang-rt-dev
     libjpeg-turbo-progs libturbojpeg0-dev
     libsdl2-dev libogg-dev libvorbis-dev libsdl2-ttf-dev fonts-dejavu-core libfreetype-dev xdotool
-    libepoxy-dev libgl1-mesa-dri xvfb xauth
+    libepoxy-dev libgl1-mesa-dri xvfb xauth imagemagick
     python3
 )
 

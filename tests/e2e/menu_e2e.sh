@@ -13,75 +13,21 @@
 # Exits 77 (skipped) without xvfb-run or xdotool. Every wait is bounded.
 set -euo pipefail
 
-if [ "${1:-}" = "--inside" ]; then
-    inside=1
-    shift
-else
-    inside=0
+E2E_SCRIPT=$(readlink -f "$0")
+E2E_ARGS=("$@")
+# shellcheck source=tests/e2e/e2elib.sh
+source "$(dirname "$E2E_SCRIPT")/e2elib.sh"
+if [ "${1:-}" != "--inside" ]; then
+    export TILTORA_E2E_SHOTS="$PWD/menu_e2e_shots"
+    rm -rf "$TILTORA_E2E_SHOTS"
+    mkdir -p "$TILTORA_E2E_SHOTS"
 fi
-game=$(readlink -f "$1")
-gamedir=$(dirname "$game")
-shots="$PWD/menu_e2e_shots"
-
-if [ "$inside" = 0 ]; then
-    for tool in xvfb-run xdotool import; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "SKIP: $tool is not installed"
-            exit 77
-        fi
-    done
-    [ -f "$gamedir/Tiltora.dat" ] || { echo "FAIL: $gamedir/Tiltora.dat is missing"; exit 1; }
-    work=$(mktemp -d "${TMPDIR:-/tmp}/tiltora_menu_e2e.XXXXXX")
-    export TILTORA_E2E_WORK="$work" TILTORA_E2E_SHOTS="$shots"
-    rm -rf "$shots"
-    mkdir -p "$shots"
-    status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$game" || status=$?
-    if [ "$status" -ne 0 ]; then
-        echo "--- trace ---"
-        grep -v 'texture memory' "$work"/trace*.txt 2>/dev/null | tail -60 || true
-    fi
-    rm -rf "$work"
-    exit "$status"
-fi
+e2e_outside menu_e2e xvfb-run xdotool import
 
 # --- Inside the X server ------------------------------------------------------------------
-work="$TILTORA_E2E_WORK"
 shots="$TILTORA_E2E_SHOTS"
-mkdir -p "$work/data" "$work/config" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy
 settings="$XDG_DATA_HOME/Dremvo Interactive/Tiltora to Win/Tiltora.cfg"
 
-started=()
-cleanup() {
-    for pid in "${started[@]}"; do
-        kill -9 "$pid" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 5))
-    while [ "$tries" -gt 0 ]; do
-        if "$@" >/dev/null 2>&1; then
-            return 0
-        fi
-        sleep 0.2
-        tries=$((tries - 1))
-    done
-    return 1
-}
-
-is_gone() { ! kill -0 "$1" 2>/dev/null; }
 traced() { grep -qF -- "$1" "$TILTORA_TRACE"; }
 # The n-th traced line that holds the text (1 = first).
 trace_line() { grep -F -- "$1" "$TILTORA_TRACE" | sed -n "${2:-1}p"; }

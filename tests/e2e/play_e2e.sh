@@ -12,79 +12,20 @@
 # xdotool. Every wait is bounded; nothing is left running.
 set -euo pipefail
 
-if [ "${1:-}" = "--inside" ]; then
-    inside=1
-    shift
-else
-    inside=0
-fi
-game=$(readlink -f "$1")
-gamedir=$(dirname "$game")
-
-if [ "$inside" = 0 ]; then
-    for tool in xvfb-run xdotool; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "SKIP: $tool is not installed"
-            exit 77
-        fi
-    done
-    [ -f "$gamedir/Tiltora.dat" ] || { echo "FAIL: $gamedir/Tiltora.dat is missing"; exit 1; }
-    work=$(mktemp -d "${TMPDIR:-/tmp}/tiltora_play_e2e.XXXXXX")
-    export TILTORA_E2E_WORK="$work"
-    status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inside "$game" || status=$?
-    if [ "$status" -ne 0 ]; then
-        echo "--- trace ---"
-        cat "$work"/trace.txt 2>/dev/null || true
-    fi
-    rm -rf "$work"
-    exit "$status"
-fi
+E2E_SCRIPT=$(readlink -f "$0")
+E2E_ARGS=("$@")
+# shellcheck source=tests/e2e/e2elib.sh
+source "$(dirname "$E2E_SCRIPT")/e2elib.sh"
+e2e_outside play_e2e xvfb-run xdotool
 
 # --- Inside the X server ------------------------------------------------------------------
-work="$TILTORA_E2E_WORK"
-mkdir -p "$work/data" "$work/config" "$work/run" "$work/game/Levels"
-chmod 700 "$work/run"
-export HOME="$work" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy
+mkdir -p "$work/game/Levels"
 export TILTORA_TRACE="$work/trace.txt" TILTORA_TEST_STATE=play TILTORA_TEST_LEVEL="E2E Quick"
 ln -s "$gamedir/Tiltora.dat" "$work/game/Tiltora.dat"
 printf 'levelUID {00E2E001}\nball 0 0 0.28\nfinish 0 0 0.9 1\n' >"$work/game/Levels/E2E Quick.lev"
 
-started=()
-cleanup() {
-    for pid in "${started[@]}"; do
-        kill -9 "$pid" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# wait_for <seconds> <command...>: polls every 0.2 s.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 5))
-    while [ "$tries" -gt 0 ]; do
-        if "$@" >/dev/null 2>&1; then
-            return 0
-        fi
-        sleep 0.2
-        tries=$((tries - 1))
-    done
-    return 1
-}
-
 traced() {
     [ "$(grep -c -- "$1" "$TILTORA_TRACE" 2>/dev/null || true)" -ge "$2" ]
-}
-
-is_gone() {
-    ! kill -0 "$1" 2>/dev/null
 }
 
 click_at() {
