@@ -48,6 +48,19 @@ public:
     }
 };
 
+// A magnet's strength and a wind's reach of 0 mean "the default" (1) to the loader. A
+// value so small that "%f" writes it as 0 would therefore read back as 1: say so.
+void NoteZeroMeaningDefault(CLevelText& out, const char* field, float value) {
+    char text[512];
+    std::snprintf(text, sizeof(text), "%f", value);
+    if (value == 0.0f || std::strtof(text, nullptr) != 0.0f || !out.problems)
+        return;
+    char note[128];
+    std::snprintf(note, sizeof(note), "%s %g is written as 0 and reads back as 1\n", field,
+                  static_cast<double>(value));
+    out.problems->append(note);
+}
+
 // 1 when the loader, reading the degrees as "%f" prints them, gets back the radians.
 int ReadsBackAs(double degrees, float radians) {
     char text[512];
@@ -203,12 +216,16 @@ void WriteRest(CLevelText& out) {
         out.Line("mushroom %f %f %f %f\n", mushroom->center.x, mushroom->center.y, mushroom->radius,
                  mushroom->strength);
     out.Line("\n##### MAGNETS #####\n");
-    for (CMagnet* magnet : gMagnets)
+    for (CMagnet* magnet : gMagnets) {
+        NoteZeroMeaningDefault(out, "a magnet's strength", magnet->strength);
         out.Line("magnet %f %f %f\n", magnet->center.x, magnet->center.y, magnet->strength);
+    }
     out.Line("\n##### WINDS #####\n");
     // Wind angles stay in radians, as stored.
-    for (CWind* wind : gWinds)
+    for (CWind* wind : gWinds) {
+        NoteZeroMeaningDefault(out, "a wind's reach", wind->reach);
         out.Line("wind %f %f %f %f\n", wind->center.x, wind->center.y, wind->angle, wind->reach);
+    }
 }
 
 // Creates each missing folder on the way to the file.

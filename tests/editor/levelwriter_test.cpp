@@ -95,6 +95,18 @@ TEST_F(LevelWriterTest, ALevelWithoutFilesWritesTheEmptyMaterialsSection) {
               Expected("\n##### MATERIALS #####\n\n", "", "", EmptyRest()));
 }
 
+// A reach or strength of 0 means the default (1) to the loader: one too small for "%f"
+// would come back as 1, and the writer says so instead of saving a different level quietly.
+TEST_F(LevelWriterTest, AValueWrittenAsADefaultZeroIsReported) {
+    editortest::LoadLevel("wind 1 1 0 0.0000001\nmagnet 2 2 -0.0000002\nwind 3 3 0 0.5\n");
+    std::string problems;
+    Editor_LevelText("editor.lev", &problems);
+    EXPECT_NE(problems.find("a wind's reach 1e-07 is written as 0"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("a magnet's strength -2e-07 is written as 0"), std::string::npos)
+        << problems;
+    EXPECT_EQ(problems.find("reach 0.5"), std::string::npos) << problems;
+}
+
 TEST_F(LevelWriterTest, ADeletedBorderWallKeepsEveryUserWall) {
     editortest::LoadLevel("line 1 1 2 2\nline 3 3 4 4\n");
     ASSERT_EQ(gWalls.count, 6u);
