@@ -50,7 +50,8 @@ e2e_outside() {
     exit "$status"
 }
 
-# The scratch home: data, settings and the runtime folder of the game, no sound card.
+# The scratch home: data, settings and the runtime folder of the game, no sound card, and
+# the sync server on this machine.
 e2e_enter_home() {
     work="$TILTORA_E2E_WORK"
     mkdir -p "$work/data" "$work/config" "$work/run"
@@ -60,6 +61,8 @@ e2e_enter_home() {
     export XDG_CONFIG_HOME="$work/config"
     export XDG_RUNTIME_DIR="$work/run"
     export SDL_AUDIODRIVER=dummy
+    # A sync the menus start goes to this machine (nothing listens there), never out.
+    export TILTORA_SYNC_URL="http://127.0.0.1:9/_trial/tiltora.php"
     started=()
     trap e2e_cleanup EXIT
 }
