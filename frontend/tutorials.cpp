@@ -195,6 +195,15 @@ float Tutorial_HintAlpha(const STutorialHint& hint, float levelTime) {
 
 int Tutorial_HintObject(int anchor, int objectIndex, float* x, float* y, float* z) {
     auto pick = [objectIndex](auto& list) { return PickObject(list, objectIndex); };
+    // Finishes, springs and holes anchor their hint at their centre.
+    auto atCentre = [x, y, z](const auto* object) {
+        if (!object)
+            return 0;
+        *x = object->center.x;
+        *y = object->center.y;
+        *z = object->center.z;
+        return 1;
+    };
     switch (anchor) {
     case HINT_AT_BALL:
         if (CBall* ball = pick(gBalls)) {
@@ -205,29 +214,11 @@ int Tutorial_HintObject(int anchor, int objectIndex, float* x, float* y, float* 
         }
         return 0;
     case HINT_AT_FINISH:
-        if (CFinish* finish = pick(gFinishes)) {
-            *x = finish->center.x;
-            *y = finish->center.y;
-            *z = finish->center.z;
-            return 1;
-        }
-        return 0;
+        return atCentre(pick(gFinishes));
     case HINT_AT_SPRING:
-        if (CMushroom* spring = pick(gMushrooms)) {
-            *x = spring->center.x;
-            *y = spring->center.y;
-            *z = spring->center.z;
-            return 1;
-        }
-        return 0;
+        return atCentre(pick(gMushrooms));
     case HINT_AT_HOLE:
-        if (CHole* hole = pick(gHoles)) {
-            *x = hole->center.x;
-            *y = hole->center.y;
-            *z = hole->center.z;
-            return 1;
-        }
-        return 0;
+        return atCentre(pick(gHoles));
     default:
         return 0;
     }

@@ -319,6 +319,19 @@ int CGuiEditFloat::Parse() {
     return clamp ? Clamp() : 0;
 }
 
+namespace {
+
+// A numeric field that loses the focus shows its value again (the caller has written it
+// back), in range, from its start.
+void LeaveNumberField(CGuiEdit* field, uint32_t* outOfRange) {
+    *outOfRange = 0;
+    field->caret = field->selStart = field->selEnd = 0;
+    field->Refit();
+    keyFocusWnd = nullptr;
+}
+
+} // namespace
+
 void CGuiEditFloat::SetFloat(float v) {
     value = v;
     char formatted[64];
@@ -334,10 +347,7 @@ void CGuiEditFloat::OnChange() {
 void CGuiEditFloat::KillFocus() {
     Parse();
     SetFloat(value);
-    outOfRange = 0;
-    caret = selStart = selEnd = 0;
-    Refit();
-    keyFocusWnd = nullptr;
+    LeaveNumberField(this, &outOfRange);
 }
 
 void CGuiEditFloat::Draw() {
@@ -410,10 +420,7 @@ void CGuiEditInt::OnChange() {
 void CGuiEditInt::KillFocus() {
     Parse();
     SetInt(value);
-    outOfRange = 0;
-    caret = selStart = selEnd = 0;
-    Refit();
-    keyFocusWnd = nullptr;
+    LeaveNumberField(this, &outOfRange);
 }
 
 void CGuiEditInt::Draw() {
