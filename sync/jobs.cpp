@@ -65,6 +65,20 @@ bool TakeRestart(CNetJob* job, int* restarts) {
     return true;
 }
 
+// Runs attempts until one does not ask for a restart, or a second restart is asked for
+// (which fails). The first attempt starts by taking the dialog's opening progress step.
+template <typename Attempt>
+int RunAttempts(CNetJob* job, Attempt attempt) {
+    int restarts = 0;
+    job->PopProgress();
+    for (;;) {
+        const int outcome = attempt();
+        if (outcome == kAttemptRestart && TakeRestart(job, &restarts))
+            continue;
+        return outcome == kAttemptRestart ? kAttemptFailed : outcome;
+    }
+}
+
 void ShowFailure(CNetJob* job, int outcome) {
     job->Finish(outcome == kAttemptCancelled ? "Cancelled" : "Failed", 1);
 }
@@ -76,22 +90,11 @@ int CSyncJob::Run() {
     CChunkWriter writer(100000);
     SetTitle("Synchronizing...", 1);
     ++gOptions.usage[singleLevel ? USAGE_LEVEL_SYNCS_STARTED : USAGE_FULL_SYNCS_STARTED];
-    int restarts = 0;
-    bool first = true;
-    int outcome = kAttemptOk;
-    for (;;) {
-        if (first)
-            PopProgress();
-        first = false;
+    const int outcome = RunAttempts(this, [&] {
         SetAttemptWeights();
         WaitForState(NETDLG_OPEN);
-        outcome = RunPhases(&request, &writer);
-        if (outcome == kAttemptRestart && TakeRestart(this, &restarts))
-            continue;
-        break;
-    }
-    if (outcome == kAttemptRestart)
-        outcome = kAttemptFailed;
+        return RunPhases(&request, &writer);
+    });
     if (outcome != kAttemptOk) {
         ShowFailure(this, outcome);
     } else {
@@ -174,13 +177,7 @@ int CDownloadPackJob::Run() {
     Download_ClearAll();
     SetTitle("Downloading...", 1);
     ++gOptions.usage[USAGE_PACK_DOWNLOADS_STARTED];
-    int restarts = 0;
-    bool first = true;
-    int outcome = kAttemptOk;
-    for (;;) {
-        if (first)
-            PopProgress();
-        first = false;
+    const int outcome = RunAttempts(this, [&] {
         {
             CGuiLock lock;
             progressWeights.Clear();
@@ -189,27 +186,23 @@ int CDownloadPackJob::Run() {
                 AtLeast((gOptions.syncPhaseTime + gOptions.syncPhaseTime2) * 3.0f, 3.0f));
         }
         WaitForState(NETDLG_OPEN);
-        outcome = RunRegistration(this, &request, &writer);
-        if (outcome == kAttemptOk) {
-            PopProgress();
-            {
-                CGuiLock lock;
-                packPath[0] = 0;
-                Net_PackPath(UpdateList_FolderById(packId), packPath, sizeof(packPath));
-                Net_BuildDownloadRequest(this, &writer);
-            }
-            outcome = Exchange(this, &request, &writer, &reply);
-            if (outcome == kAttemptOk)
-                outcome = Dispatch(this, &reply, NET_APPLY);
-            if (outcome == kAttemptOk)
-                PopProgress();
+        int step = RunRegistration(this, &request, &writer);
+        if (step != kAttemptOk)
+            return step;
+        PopProgress();
+        {
+            CGuiLock lock;
+            packPath[0] = 0;
+            Net_PackPath(UpdateList_FolderById(packId), packPath, sizeof(packPath));
+            Net_BuildDownloadRequest(this, &writer);
         }
-        if (outcome == kAttemptRestart && TakeRestart(this, &restarts))
-            continue;
-        break;
-    }
-    if (outcome == kAttemptRestart)
-        outcome = kAttemptFailed;
+        step = Exchange(this, &request, &writer, &reply);
+        if (step == kAttemptOk)
+            step = Dispatch(this, &reply, NET_APPLY);
+        if (step == kAttemptOk)
+            PopProgress();
+        return step;
+    });
     if (outcome != kAttemptOk) {
         ShowFailure(this, outcome);
     } else if (packPath[0] && Download_Finish(packPath)) {
@@ -240,13 +233,7 @@ int CDownloadReplayJob::Run() {
     CChunkReader reply;
     CChunkWriter writer(10000);
     SetTitle("Downloading replay...", 1);
-    int restarts = 0;
-    bool first = true;
-    int outcome = kAttemptOk;
-    for (;;) {
-        if (first)
-            PopProgress();
-        first = false;
+    const int outcome = RunAttempts(this, [&] {
         {
             CGuiLock lock;
             progressWeights.Clear();
@@ -257,15 +244,9 @@ int CDownloadReplayJob::Run() {
             CGuiLock lock;
             Net_BuildReplayListRequest(this, &writer);
         }
-        outcome = Exchange(this, &request, &writer, &reply);
-        if (outcome == kAttemptOk)
-            outcome = Dispatch(this, &reply, NET_APPLY);
-        if (outcome == kAttemptRestart && TakeRestart(this, &restarts))
-            continue;
-        break;
-    }
-    if (outcome == kAttemptRestart)
-        outcome = kAttemptFailed;
+        const int step = Exchange(this, &request, &writer, &reply);
+        return step == kAttemptOk ? Dispatch(this, &reply, NET_APPLY) : step;
+    });
     if (outcome != kAttemptOk) {
         ShowFailure(this, outcome);
     } else {
