@@ -51,9 +51,14 @@ bool CRenderHarness::OpenDevice(int stencilBits) {
     gBackBufferFormat = D3DFMT_X8R8G8B8;
     gStencilBits = stencilBits ? 8 : 0;
     device->GetDeviceCaps(&gDeviceCaps);
-    // The framework's states of a restored device (blending, culling, the back buffer).
+    // The framework's states of a restored device (blending, culling, the back buffer),
+    // and the texture memory it measures around the restore: the texture loader picks
+    // half-width texel formats when too little is left, so a figure never measured
+    // would make every picture 4 bits a channel where the game's are 8.
+    gTextureMemBefore = device->GetAvailableTextureMem();
     if (FAILED(App_RestoreDeviceObjects()))
         return Fail("the device's states could not be restored");
+    gTextureMemAfter = device->GetAvailableTextureMem();
     Camera_UseGameDevice();
     PixelFormat_ProbeSupported();
     MatStack_Init(64);
