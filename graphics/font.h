@@ -6,8 +6,9 @@
 //
 // Fonts are shared global objects: a caller sets colour, alignment, scale and position,
 // prints, and puts alignment 0 and colour white back for the next user. Text is bytes in
-// Windows-1252; the fonts hold codes 32-127, and bytes 128-255 are neither drawn nor
-// measured.
+// Windows-1252; a font holds codes 32-127 and, when its file carries them, glyphs for
+// bytes 128-255 (the game's fonts have the ones the UI texts use). A byte whose glyph the
+// font lacks is neither drawn nor measured.
 #pragma once
 
 #include <cstdint>
@@ -101,7 +102,8 @@ public:
     void MeasureText(const char* literal, SIZE* size);
     // Width of the text's first line.
     float TextWidth(const char* literal);
-    // Advance of one character (codes 0-127; others give 0).
+    // Advance of one character (codes 0-255; 0 for other codes and for a code from 128 up
+    // that has no glyph).
     float CharWidth(int code);
     float LineHeight();
 
@@ -126,8 +128,8 @@ public:
     void BuildGlyphQuad(ScreenVertex* out, int code, float x, float y);
 
 private:
-    // The glyph a byte draws with: a missing lower-case letter takes its capital. -1 for
-    // bytes the fonts never draw (below 32, 128-255).
+    // The glyph a byte draws with: a missing lower-case letter (ASCII only) takes its
+    // capital. -1 for the control bytes below 32, which no font draws.
     int GlyphFor(unsigned char byte) const;
     bool HasGlyph(int code) const { return glyph[code].uMax != 0.0f; }
     // x where a line of the text starts, for the alignment about x.

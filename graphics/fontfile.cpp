@@ -75,7 +75,12 @@ bool FntFile_Read(const uint8_t* data, size_t size, FntFile* out) {
         !IsWithin(file.extraAdvance, -FNT_MAX_METRIC, FNT_MAX_METRIC) ||
         !IsWithin(file.lineGap, -FNT_MAX_METRIC, FNT_MAX_METRIC))
         return false;
-    for (FntGlyphRect& rect : file.glyph) {
+    // A cut-off second table is dropped whole: half a table of glyphs would be a font
+    // whose high characters depend on where a download broke off.
+    file.hasHighGlyphs = size >= FNT_EXTENDED_FILE_SIZE;
+    const int glyphs = file.hasHighGlyphs ? FNT_GLYPH_COUNT : FNT_BASE_GLYPH_COUNT;
+    for (int code = 0; code < glyphs; ++code) {
+        FntGlyphRect& rect = file.glyph[code];
         if (!ReadF32(reader, &rect.uMin) || !ReadF32(reader, &rect.vMin) ||
             !ReadF32(reader, &rect.uMax) || !ReadF32(reader, &rect.vMax))
             return false;

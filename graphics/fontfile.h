@@ -1,5 +1,8 @@
 // The ".fnt" bitmap-font file: a 72-byte header naming the font's texture and its line
 // metrics, then 128 glyph rectangles in texture coordinates for character codes 0-127.
+// A file may carry a second table of 128 rectangles right after the first, for codes
+// 128-255 (Windows-1252 characters such as the ellipsis 0x85); readers that know only
+// the first table stop before it, so such a file still reads everywhere.
 // Fonts can come from downloaded packs, so the reader takes nothing on trust: every read
 // is bounded by the bytes really there, and a file whose numbers no font could have is
 // refused.
@@ -8,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#define FNT_GLYPH_COUNT 128
+#define FNT_GLYPH_COUNT 256      // codes a font can hold a glyph for
+#define FNT_BASE_GLYPH_COUNT 128 // codes 0-127: the table every file has
 #define FNT_TEXTURE_NAME_LENGTH 32
 #define FNT_HEADER_SIZE 72
-#define FNT_FILE_SIZE 2120 // header and glyph table; longer files are read up to here
+#define FNT_FILE_SIZE 2120          // header and the first table: the least a font file holds
+#define FNT_EXTENDED_FILE_SIZE 4168 // with the table of codes 128-255
 
 // Limits of a sound font: a texture side no device has, or a cell taller than any
 // texture, marks a damaged file.
@@ -41,8 +46,10 @@ struct FntGlyphRect {
     float uMin, vMin, uMax, vMax;
 };
 static_assert(sizeof(FntGlyphRect) == 16, ".fnt glyph rectangle");
-static_assert(FNT_HEADER_SIZE + FNT_GLYPH_COUNT * sizeof(FntGlyphRect) == FNT_FILE_SIZE,
+static_assert(FNT_HEADER_SIZE + FNT_BASE_GLYPH_COUNT * sizeof(FntGlyphRect) == FNT_FILE_SIZE,
               ".fnt file size");
+static_assert(FNT_HEADER_SIZE + FNT_GLYPH_COUNT * sizeof(FntGlyphRect) == FNT_EXTENDED_FILE_SIZE,
+              ".fnt file size with codes 128-255");
 
 struct FntFile {
     // The name as stored, cut at its field's end: always terminated here.
@@ -52,7 +59,10 @@ struct FntFile {
     int32_t lineGap;
     int32_t textureWidth;
     int32_t textureHeight;
-    FntGlyphRect glyph[FNT_GLYPH_COUNT];
+    FntGlyphRect glyph[FNT_GLYPH_COUNT]; // codes 128-255 only from an extended file
+    // The file carried the whole table of codes 128-255. A file that ends inside that
+    // table keeps none of it: its codes 0-127 read as from a plain file.
+    bool hasHighGlyphs;
 };
 
 // Reads a .fnt file from its bytes. False, with *out untouched, for a file shorter than
@@ -60,4 +70,6 @@ struct FntFile {
 // (absolute, a drive, or a ".." part), a texture size outside 1..FNT_MAX_TEXTURE_SIDE or
 // line metrics beyond +-FNT_MAX_METRIC (the cell height not negative). A glyph rectangle
 // that is not finite or leaves the texture (coordinates outside 0..1) becomes no glyph.
+// Codes 128-255 get glyphs only from a file of at least FNT_EXTENDED_FILE_SIZE bytes;
+// bytes past the tables are not read.
 bool FntFile_Read(const uint8_t* data, size_t size, FntFile* out);

@@ -38,7 +38,7 @@ void PutVertex(ScreenVertex* vertex, float x, float y, float u, float v, D3DCOLO
 // --- Metrics ---------------------------------------------------------------------------------
 
 int CFont::GlyphFor(unsigned char byte) const {
-    if (byte < 32 || byte >= FNT_GLYPH_COUNT)
+    if (byte < 32)
         return -1;
     int code = byte;
     // A font may hold capitals only.
@@ -49,6 +49,9 @@ int CFont::GlyphFor(unsigned char byte) const {
 
 float CFont::CharWidth(int code) {
     if (code < 0 || code >= FNT_GLYPH_COUNT)
+        return 0.0f;
+    // A byte from 128 up without glyph is skipped when drawn, so it takes no room.
+    if (code >= FNT_BASE_GLYPH_COUNT && !HasGlyph(code))
         return 0.0f;
     if (code == ' ' && !HasGlyph(' '))
         return scale * spaceWidth;
@@ -69,7 +72,7 @@ float CFont::TextWidth(const char* literal) {
         const unsigned char byte = static_cast<unsigned char>(*p);
         if (byte == '\t')
             width += FONT_TAB_SPACES * CharWidth(' ');
-        else if (byte >= 32 && byte < FNT_GLYPH_COUNT)
+        else if (byte >= 32)
             width += CharWidth(byte);
     }
     return width;
@@ -161,6 +164,10 @@ void CFont::SetScreenPos(float x, float y) {
 // --- Drawing ---------------------------------------------------------------------------------
 
 void CFont::BuildGlyphQuad(ScreenVertex* out, int code, float x, float y) {
+    // A code outside the table (a plain char above 127 turned negative) gives the empty
+    // quad of code 0, never a read beside the table.
+    if (code < 0 || code >= FNT_GLYPH_COUNT)
+        code = 0;
     const FntGlyphRect& rect = glyph[code];
     const float texelsWide = textureWidth ? static_cast<float>(textureWidth) : 1.0f;
     const float texelsHigh = textureHeight ? static_cast<float>(textureHeight) : 1.0f;

@@ -7,6 +7,8 @@
 #include "frontend/menupages.h"
 #include "frontend/menustate.h"
 #include "frontend/optionspage.h"
+#include "frontend/texttable.h"
+#include "graphics/font.h"
 #include "gui/gui.h"
 #include "records/catalogue.h"
 #include "records/players.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -175,6 +178,45 @@ TEST_F(MenuPagesGlTest, AHoveredRowLightensItsPictureALockedRowIsTintedRed) {
     EXPECT_GT(redDifferenceLocked, redDifferenceOpen + 15)
         << std::hex << openBack << " " << lockedBack;
     EXPECT_LT(Channel(lockedBack, 8), Channel(openBack, 8)) << std::hex << lockedBack;
+}
+
+// The last locked row says "More levels to be unlocked" and ends with the table's
+// ellipsis (byte 0x85), which the small font draws: three light dots right of the words,
+// where a font without the glyph leaves the row's background.
+TEST_F(MenuPagesGlTest, TheMoreLevelsRowEndsWithItsEllipsis) {
+    CLevelBrowser& b = gLevelBrowser;
+    ASSERT_NE(b.firstLocked, BROWSER_NONE_LOCKED);
+    const int row = b.firstLocked + 2; // at the root an item is its row
+    ASSERT_EQ(row, b.rowCount - 1);
+    b.hoverRow = -1;
+    Render(); // lays the rows out: the content's height is known after the first draw
+    b.SetScroll(std::max(0, b.contentHeight - b.viewHeight));
+    const Frame frame = Render();
+    Save("browser_more_levels", frame);
+    int x, y;
+    RowCorner(row, &x, &y);
+    ASSERT_LT(y + 30, 550) << "the row is on the panel, scrolled by " << b.scroll;
+
+    const std::string text = UiText(62);
+    ASSERT_EQ(text.back(), '\x85');
+    const std::string words = text.substr(0, text.size() - 1);
+    const int dotsLeft = x + 162 + static_cast<int>(gFontSmall.TextWidth(words.c_str()));
+    const int dotsRight = x + 162 + static_cast<int>(std::ceil(gFontSmall.TextWidth(text.c_str())));
+    ASSERT_GT(dotsRight, dotsLeft + 4);
+    auto brightness = [&](int px, int py) {
+        const uint32_t c = At(frame, px, py);
+        return Channel(c, 16) + Channel(c, 8) + Channel(c, 0);
+    };
+    // The row's background in the text's band, past where the text ends.
+    int background = 0;
+    for (int py = y + 8; py < y + 8 + static_cast<int>(gFontSmall.LineHeight()); ++py)
+        for (int px = dotsRight + 10; px < dotsRight + 40; ++px)
+            background = std::max(background, brightness(px, py));
+    int lit = 0;
+    for (int py = y + 8; py < y + 8 + static_cast<int>(gFontSmall.LineHeight()); ++py)
+        for (int px = dotsLeft; px < dotsRight; ++px)
+            lit += brightness(px, py) > background + 60;
+    EXPECT_GE(lit, 3) << "no ellipsis right of the words at " << dotsLeft << "," << y;
 }
 
 } // namespace

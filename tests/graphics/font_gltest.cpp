@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -98,5 +99,73 @@ TEST_F(FontGlTest, TheSecondColourAddsWhereTheCallerTurnsSpecularOn) {
     EXPECT_EQ(specular, DWORD(TRUE));
     font.Release();
 }
+
+// The ellipsis 0x85 of the fixture's second glyph table: after 'A' at x 4, its cell is
+// x 13-21 with ink in rows 20-23 only. A plain file has no such glyph and leaves it out.
+TEST_F(FontGlTest, AnEllipsisFromTheSecondGlyphTableIsDrawn) {
+    testsupport::WriteFileBytes("Fonts/fixturehigh.fnt",
+                                fontfixture::FntBytes(fontfixture::SHeader(), true));
+    struct SCase {
+        const char* path;
+        bool drawn;
+    } cases[] = {{"Fonts/fixture.fnt", false}, {"Fonts/fixturehigh.fnt", true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        CFont font;
+        ASSERT_EQ(font.Load(c.path), S_OK);
+        font.SetColor(0xFFFF2010);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | kBackground,
+                      1.0f, 0);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        font.PrintAt(4.0f, 8.0f, "A\x85");
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        const std::vector<DWORD> pixels = ReadBack();
+        const DWORD ink = 0xFF2010;
+        EXPECT_TRUE(testsupport::RgbNear(Pixel(pixels, 8, 15), ink, 3)) << "the A";
+        EXPECT_TRUE(testsupport::RgbNear(Pixel(pixels, 13, 20), c.drawn ? ink : kBackground, 3));
+        EXPECT_TRUE(testsupport::RgbNear(Pixel(pixels, 21, 23), c.drawn ? ink : kBackground, 3));
+        EXPECT_TRUE(testsupport::RgbNear(Pixel(pixels, 17, 12), kBackground, 3))
+            << "above the dots";
+        EXPECT_TRUE(testsupport::RgbNear(Pixel(pixels, 22, 21), kBackground, 3)) << "after it";
+        font.Release();
+    }
+}
+
+#if defined(TILTORA_DATA_STAGE)
+
+// The game's small font draws "More levels to be unlocked" with its ellipsis: ink right
+// of where "abc" ends, and none there when only "abc" is printed.
+TEST_F(FontGlTest, TheShippedSmallFontDrawsTheEllipsis) {
+    const std::string path =
+        (std::filesystem::relative(TILTORA_DATA_STAGE, std::filesystem::current_path()) /
+         "Tmap/_fontSmall.fnt")
+            .generic_string();
+    CFont font;
+    ASSERT_EQ(font.Load(path.c_str()), S_OK) << path;
+    ASSERT_NE(font.texture, nullptr);
+    SIZE plain = {}, withEllipsis = {};
+    font.MeasureText("abc", &plain);
+    font.MeasureText("abc\x85", &withEllipsis);
+    ASSERT_GT(withEllipsis.cx, plain.cx + 4);
+    ASSERT_LT(4 + withEllipsis.cx, backBufferWidth);
+    auto litRightOfAbc = [&](const char* text) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        EXPECT_EQ(device->BeginScene(), D3D_OK);
+        font.PrintAt(4.0f, 4.0f, "%s", text);
+        EXPECT_EQ(device->EndScene(), D3D_OK);
+        const std::vector<DWORD> pixels = ReadBack();
+        int lit = 0;
+        for (int y = 0; y < backBufferHeight; ++y)
+            for (int x = 4 + plain.cx; x < backBufferWidth; ++x)
+                lit += (Pixel(pixels, x, y) & 0xFF) > 0x80;
+        return lit;
+    };
+    EXPECT_EQ(litRightOfAbc("abc"), 0);
+    // Three dots of at least a pixel each.
+    EXPECT_GE(litRightOfAbc("abc\x85"), 3);
+    font.Release();
+}
+
+#endif
 
 } // namespace

@@ -28,8 +28,8 @@ using fontfixture::FntBytes;
 using fontfixture::SHeader;
 using fontfixture::TgaBytes;
 
-FntFile ReadFixture(const SHeader& header = SHeader()) {
-    const std::vector<uint8_t> bytes = FntBytes(header);
+FntFile ReadFixture(const SHeader& header = SHeader(), bool highTable = false) {
+    const std::vector<uint8_t> bytes = FntBytes(header, highTable);
     FntFile file = {};
     EXPECT_TRUE(FntFile_Read(bytes.data(), bytes.size(), &file));
     return file;
@@ -128,6 +128,45 @@ TEST(FntFile, DamagedFilesAreRefusedOrClamped) {
     EXPECT_EQ(file.glyph[static_cast<unsigned char>('A')].uMax, 0.0f);
 }
 
+TEST(FntFile, CodesFrom128UpComeOnlyFromTheirWholeTable) {
+    const std::vector<uint8_t> extended = FntBytes(SHeader(), true);
+    ASSERT_EQ(extended.size(), 4168u);
+    struct SCase {
+        const char* name;
+        size_t size;
+        bool highGlyphs;
+    } cases[] = {
+        {"a plain file", 2120, false},
+        // Cut inside the second table: the first still reads, the second is dropped whole.
+        {"cut after one high glyph", 2120 + 16 * 6, false},
+        {"one byte short of the second table", 4167, false},
+        {"the whole second table", 4168, true},
+        {"bytes after the second table", 4168 + 100, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = extended;
+        bytes.resize(c.size, 0xEE);
+        FntFile file = {};
+        ASSERT_TRUE(FntFile_Read(bytes.data(), bytes.size(), &file));
+        EXPECT_EQ(file.hasHighGlyphs, c.highGlyphs);
+        EXPECT_FLOAT_EQ(file.glyph[static_cast<unsigned char>('B')].uMax, 18.0f / 64);
+        // The ellipsis is the second table's sixth rectangle (code 0x85 = 128 + 5).
+        EXPECT_FLOAT_EQ(file.glyph[fontfixture::kEllipsis].uMin, c.highGlyphs ? 42.0f / 64 : 0.0f);
+        EXPECT_FLOAT_EQ(file.glyph[fontfixture::kEllipsis].uMax, c.highGlyphs ? 51.0f / 64 : 0.0f);
+        EXPECT_FLOAT_EQ(file.glyph[0xC9].uMax, c.highGlyphs ? 58.0f / 64 : 0.0f);
+        EXPECT_EQ(file.glyph[0xE9].uMax, 0.0f);
+        EXPECT_EQ(file.glyph[0xFF].uMax, 0.0f);
+    }
+    // A damaged rectangle in the second table is no glyph, as in the first.
+    std::vector<uint8_t> bytes = extended;
+    fontfixture::PutF32(&bytes, 72 + size_t(0xC9) * 16 + 8, 1.5f);
+    FntFile file = {};
+    ASSERT_TRUE(FntFile_Read(bytes.data(), bytes.size(), &file));
+    EXPECT_EQ(file.glyph[0xC9].uMax, 0.0f);
+    EXPECT_NE(file.glyph[fontfixture::kEllipsis].uMax, 0.0f);
+}
+
 // ---- Metrics and the pen walk (no device) ---------------------------------------------
 
 class FontMetrics : public ::testing::Test {
@@ -165,6 +204,41 @@ TEST_F(FontMetrics, CharacterAndLineWidths) {
     EXPECT_FLOAT_EQ(font.CharWidth(200), 0.0f);
     EXPECT_FLOAT_EQ(font.CharWidth(-3), 0.0f);
     EXPECT_FLOAT_EQ(font.LineHeight(), 18.0f);
+}
+
+TEST_F(FontMetrics, BytesFrom128UpWithAGlyphMeasureLikeAnyOther) {
+    CFont high;
+    high.SetMetrics(ReadFixture(SHeader(), true), fontfixture::kTextureWidth);
+    struct SCase {
+        const char* text;
+        float plain, withHighTable;
+    } cases[] = {
+        {"A\x85", 9.0f, 19.0f},    // the ellipsis: 9 wide, 1 of extra advance
+        {"\x85\x85", 0.0f, 20.0f}, //
+        {"\xC9", 0.0f, 7.0f},      //
+        {"\xE9", 0.0f, 0.0f},      // no glyph, and no borrowing of 0xC9: not ASCII
+        {"A\xFF\x80", 9.0f, 9.0f}, // high bytes without glyph count nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FLOAT_EQ(font.TextWidth(c.text), c.plain);
+        EXPECT_FLOAT_EQ(high.TextWidth(c.text), c.withHighTable);
+        SIZE size = {};
+        high.MeasureText(c.text, &size);
+        EXPECT_EQ(size.cx, LONG(c.withHighTable));
+    }
+    EXPECT_FLOAT_EQ(high.CharWidth(fontfixture::kEllipsis), 10.0f);
+    EXPECT_FLOAT_EQ(high.CharWidth(0xE9), 0.0f);
+    EXPECT_FLOAT_EQ(font.CharWidth(fontfixture::kEllipsis), 0.0f);
+    // A plain char holding 0x85 is negative: no glyph, and no read beside the table.
+    const char ellipsis = '\x85';
+    EXPECT_FLOAT_EQ(high.CharWidth(ellipsis), 0.0f);
+    ScreenVertex quad[6];
+    high.BuildGlyphQuad(quad, ellipsis, 10.0f, 0.0f);
+    EXPECT_FLOAT_EQ(quad[1].x, quad[0].x);
+    high.BuildGlyphQuad(quad, fontfixture::kEllipsis, 10.0f, 0.0f);
+    EXPECT_FLOAT_EQ(quad[1].x - quad[0].x, 9.0f);
+    EXPECT_FLOAT_EQ(quad[0].u, (42.0f + 0.5f) / 64);
 }
 
 TEST_F(FontMetrics, MeasureTextGivesTheWidestLineAndTheLines) {
@@ -654,6 +728,37 @@ TEST_F(FontOnDevice, ThePenWalk) {
         const ScreenVertex& last = v[size_t(c.glyphs - 1) * 6];
         EXPECT_FLOAT_EQ(last.x, c.lastLeft);
         EXPECT_FLOAT_EQ(last.u, (c.lastU + 0.5f) / 64);
+    }
+}
+
+TEST_F(FontOnDevice, AByteFrom128UpIsDrawnWhenTheFontHasItsGlyph) {
+    struct SCase {
+        const char* name;
+        bool highTable;
+        int glyphs;
+        float penEnd;
+    } cases[] = {
+        {"a plain file skips it", false, 2, 9 + 11},
+        {"the second table draws it", true, 3, 9 + 10 + 11},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFont font;
+        ASSERT_EQ(font.Load(WriteFont(FntBytes(SHeader(), c.highTable)).c_str()), S_OK);
+        recorder->ClearCalls();
+        font.SetPos(0.0f, 0.0f);
+        font.Print("A\x85\xE9"
+                   "B");
+        ASSERT_EQ(DrawnTriangles(), 2 * c.glyphs);
+        EXPECT_FLOAT_EQ(font.penX, c.penEnd);
+        const std::vector<ScreenVertex> v = Vertices(font, c.glyphs);
+        ASSERT_EQ(v.size(), size_t(c.glyphs) * 6);
+        if (c.highTable) {
+            EXPECT_FLOAT_EQ(v[6].x, 9.0f);
+            EXPECT_FLOAT_EQ(v[6].u, (42.0f + 0.5f) / 64);
+        }
+        EXPECT_FLOAT_EQ(v.back().u, (18.0f + 0.5f) / 64); // 'B' ends the text
+        font.Release();
     }
 }
 

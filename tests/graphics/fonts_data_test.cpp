@@ -159,7 +159,8 @@ struct SFont {
     std::string textureName;
     int32_t cellHeight = 0, extraAdvance = 0, lineGap = 0, baseline = 0;
     int32_t textureWidth = 0, textureHeight = 0;
-    SGlyphRect glyph[128];
+    SGlyphRect glyph[256]; // codes 128-255 from the second table, when the file has it
+    bool hasHighTable = false;
     STga texture;
 
     bool Exists(int code) const { return glyph[code].uMax != 0.0f; }
@@ -190,7 +191,7 @@ struct SFont {
                 x = 0.0f;
             else if (c == '\t')
                 x += 4.0f * CharWidth(' ');
-            else if (c >= 32 && c < 128)
+            else if (c >= 32 && (c < 128 || Exists(c)))
                 x = std::floor(x) + CharWidth(c);
             width = std::max(width, int(std::ceil(x)));
         }
@@ -221,12 +222,17 @@ bool ReadFont(const std::string& fntPath, SFont* font, std::string* why) {
     reader.I32(&font->textureHeight);
     for (int i = 0; i < 4; ++i)
         reader.I32(&notRead);
-    for (SGlyphRect& rect : font->glyph)
+    // The second table (codes 128-255) is there only in a file that holds all of it.
+    font->hasHighTable = bytes.size() >= 2120 + 128 * 16;
+    const int tables = font->hasHighTable ? 256 : 128;
+    for (int code = 0; code < tables; ++code) {
+        SGlyphRect& rect = font->glyph[code];
         if (!reader.F32(&rect.uMin) || !reader.F32(&rect.vMin) || !reader.F32(&rect.uMax) ||
             !reader.F32(&rect.vMax)) {
             *why = "short glyph table";
             return false;
         }
+    }
     // The loader finds the texture in the .fnt file's own folder.
     const std::string texturePath = (fs::path(fntPath).parent_path() / font->textureName).string();
     return ReadTga(texturePath, &font->texture, why);
@@ -274,11 +280,20 @@ TEST_P(FontDataTest, HeaderStatesItsTexture) {
     EXPECT_LT(font.baseline, font.cellHeight);
 }
 
+// The bytes above 127 the fonts hold: the ellipsis (cp1252 0x85) the level browser's
+// last locked row ends with.
+const int kHighCodes[] = {0x85};
+
+bool IsHighCode(int code) {
+    return std::find(std::begin(kHighCodes), std::end(kHighCodes), code) != std::end(kHighCodes);
+}
+
 TEST_P(FontDataTest, EveryDrawnCharacterHasAWholeCell) {
     const float texelU = 1.0f / static_cast<float>(font.textureWidth);
-    for (int code = 0; code < 128; ++code) {
+    EXPECT_TRUE(font.hasHighTable);
+    for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
-        if (code < 32) {
+        if (code < 32 || (code >= 128 && !IsHighCode(code))) {
             EXPECT_FALSE(font.Exists(code)); // control bytes are never drawn
             continue;
         }
@@ -301,13 +316,14 @@ TEST_P(FontDataTest, EveryDrawnCharacterHasAWholeCell) {
 
 TEST_P(FontDataTest, CellsNeitherOverlapNorTouchStrayInk) {
     std::vector<int> owner(size_t(font.textureWidth) * font.textureHeight, -1);
-    for (int code = 32; code < 128; ++code)
-        for (int y = font.Y0(code); y < font.Y1(code); ++y)
-            for (int x = font.X0(code); x < font.X1(code); ++x) {
-                int& cell = owner[size_t(y) * font.textureWidth + x];
-                ASSERT_EQ(cell, -1) << "cells " << cell << " and " << code << " overlap";
-                cell = code;
-            }
+    for (int code = 32; code < 256; ++code)
+        if (font.Exists(code))
+            for (int y = font.Y0(code); y < font.Y1(code); ++y)
+                for (int x = font.X0(code); x < font.X1(code); ++x) {
+                    int& cell = owner[size_t(y) * font.textureWidth + x];
+                    ASSERT_EQ(cell, -1) << "cells " << cell << " and " << code << " overlap";
+                    cell = code;
+                }
     // Ink only inside cells, and white everywhere: the game tints text with the vertex
     // colour, and filtering a scaled glyph blends in the transparent texels around it.
     for (int y = 0; y < font.textureHeight; ++y)
@@ -319,15 +335,16 @@ TEST_P(FontDataTest, CellsNeitherOverlapNorTouchStrayInk) {
             }
         }
     // A texel of transparent padding around every cell.
-    for (int code = 32; code < 128; ++code)
-        for (int y = font.Y0(code); y < font.Y1(code); ++y) {
-            if (font.X0(code) > 0) {
-                EXPECT_EQ(owner[size_t(y) * font.textureWidth + font.X0(code) - 1], -1);
+    for (int code = 32; code < 256; ++code)
+        if (font.Exists(code))
+            for (int y = font.Y0(code); y < font.Y1(code); ++y) {
+                if (font.X0(code) > 0) {
+                    EXPECT_EQ(owner[size_t(y) * font.textureWidth + font.X0(code) - 1], -1);
+                }
+                if (font.X1(code) < font.textureWidth) {
+                    EXPECT_EQ(owner[size_t(y) * font.textureWidth + font.X1(code)], -1);
+                }
             }
-            if (font.X1(code) < font.textureWidth) {
-                EXPECT_EQ(owner[size_t(y) * font.textureWidth + font.X1(code)], -1);
-            }
-        }
 }
 
 // Lowest inked row of a cell, counted from the cell's top; -1 for an empty cell.
@@ -349,6 +366,31 @@ TEST_P(FontDataTest, LettersStandOnOneBaseline) {
     EXPECT_EQ(LowestInk(font, ' '), -1) << "the space glyph is inked";
     EXPECT_GT(font.Advance(' '), 0.0f);
     EXPECT_LT(font.Advance(' '), font.cellHeight * 0.5f) << "space as wide as the fallback";
+}
+
+// Columns of a cell's row that hold ink, as runs: a dot is one run.
+int InkRuns(const SFont& font, int code, int row) {
+    int runs = 0;
+    bool inRun = false;
+    for (int x = font.X0(code); x < font.X1(code); ++x) {
+        const bool ink = font.texture.Alpha(x, font.Y0(code) + row) > 96;
+        runs += ink && !inRun;
+        inRun = ink;
+    }
+    return runs;
+}
+
+TEST_P(FontDataTest, TheEllipsisIsThreeDotsOnTheBaseline) {
+    const int ellipsis = 0x85;
+    ASSERT_TRUE(font.Exists(ellipsis));
+    EXPECT_EQ(LowestInk(font, ellipsis), font.baseline - 1);
+    EXPECT_EQ(InkRuns(font, ellipsis, font.baseline - 1), 3);
+    // Dots, not a line of text: no ink above the lowest quarter of the cell.
+    for (int row = 0; row < font.baseline - font.cellHeight / 4; ++row)
+        EXPECT_EQ(InkRuns(font, ellipsis, row), 0) << "row " << row;
+    // About as wide as three full stops.
+    EXPECT_GE(font.Advance(ellipsis), 2.0f * font.Advance('.'));
+    EXPECT_LE(font.Advance(ellipsis), 4.0f * font.Advance('.'));
 }
 
 TEST_P(FontDataTest, TextMeasuresSanely) {
@@ -404,7 +446,7 @@ TEST(FontLayoutTest, TextsFitTheLayoutsThatDrawThem) {
         {&small, "  Press 'SPACE' or Left Mouse Button to", 370},
         {&small, "   spinning spirals. A floating", 370},
         // A level name beside the icon, from x + 162 to the row's right end.
-        {&small, "More levels to be unlocked...", 248},
+        {&small, "More levels to be unlocked\x85", 248},
         // Tooltips stand inside an 800-pixel screen.
         {&tip, "NOTE: you need to manually refresh the database", 600},
     };
@@ -584,7 +626,7 @@ void DrawText(SSheet* sheet, const SFont& font, const std::string& text, float x
             penY += font.LineHeight() * scale;
             continue;
         }
-        if (c < 32 || c >= 128 || !font.Exists(c))
+        if (c < 32 || !font.Exists(c))
             continue;
         penX = std::floor(penX);
         penY = std::floor(penY);
@@ -635,6 +677,7 @@ TEST(FontContactSheet, WritesOnePictureOfEveryFontAndLogo) {
     DrawText(&sheet, tip, "View local/global records\nof this level.", 20, 620, 0xFFFFFF);
     DrawText(&sheet, tip, "0s   10s   20s   1m30s   1h2m3s", 20, 660, 0x000000);
     DrawText(&sheet, small, "3.456\nPlayer One", 300, 620, 0x6090AC);
+    DrawText(&sheet, small, "More levels to be unlocked\x85", 300, 670, 0xFFFFFF);
     DrawText(&sheet, big, "Statistics", 550, 290, 0xFFFFFF);
     DrawText(&sheet, small, "Local chart position:\n(+0:01.250)", 550, 330, 0xFFFFFF);
     DrawText(&sheet, small, "(-1.005)", 550, 380, 0xA9A9A9);
@@ -691,7 +734,7 @@ TEST_P(ShippedFontTest, LoadsThroughCFontAndMeasures) {
     EXPECT_FLOAT_EQ(font.LineHeight(), model.LineHeight());
 
     const char* texts[] = {"Play", "Welcome Player One !", "Time:  1:05.250",
-                           "View local/global records"};
+                           "View local/global records", "More levels to be unlocked\x85"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         SIZE size = {};
@@ -712,6 +755,12 @@ TEST_P(ShippedFontTest, LoadsThroughCFontAndMeasures) {
             << draws[0];
         ASSERT_EQ(device->EndScene(), D3D_OK);
     }
+    // The ellipsis takes room after the text, as the pen walk gives it.
+    SIZE plain = {}, withEllipsis = {};
+    font.MeasureText("abc", &plain);
+    font.MeasureText("abc\x85", &withEllipsis);
+    EXPECT_GT(withEllipsis.cx, plain.cx + 3);
+    EXPECT_EQ(withEllipsis.cx, model.MeasureWidth("abc\x85"));
     font.Release();
 }
 

@@ -1,11 +1,12 @@
-// The game's ".fnt" bitmap-font file: a 72-byte header and 128 glyph rectangles.
+// The game's ".fnt" bitmap-font file: a 72-byte header and 128 glyph rectangles for
+// codes 0-127, then the 128 of codes 128-255 (which a reader of the short form skips).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-constexpr int kFontGlyphCount = 128;
+constexpr int kFontGlyphCount = 256;
 
 // The header as stored (little-endian).
 struct SFntHeader {
@@ -33,7 +34,7 @@ struct SFntGlyph {
 };
 
 constexpr size_t kFntFileSize = sizeof(SFntHeader) + kFontGlyphCount * 16;
-static_assert(kFntFileSize == 2120, "a .fnt file is 2120 bytes");
+static_assert(kFntFileSize == 4168, "a .fnt file with codes 128-255 is 4168 bytes");
 
 bool Fnt_Write(const std::string& path, const SFntHeader& header,
                const SFntGlyph (&glyphs)[kFontGlyphCount]);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 const std::vector<SFontStyle>& Font_Styles() {
@@ -18,6 +19,13 @@ const std::vector<SFontStyle>& Font_Styles() {
         {"Tmap/_fonttip.fnt", "_fonttip.tga", "DejaVuSans.ttf", 12, 15, 12, 1, 0.85f},
     };
     return styles;
+}
+
+const std::vector<SHighCharacter>& Font_HighCharacters() {
+    static const std::vector<SHighCharacter> characters = {
+        {0x85, 0x2026}, // the ellipsis: "More levels to be unlocked..."
+    };
+    return characters;
 }
 
 namespace {
@@ -64,10 +72,11 @@ void Overhangs(const SGlyphBitmap& bitmap, uint8_t* left, uint8_t* right) {
         }
 }
 
-bool MakeCell(CTypeface* typeface, const SFontStyle& style, int code, SCell* cell,
+// The cell of byte code, set from the typeface's character unicode.
+bool MakeCell(CTypeface* typeface, const SFontStyle& style, int code, uint32_t unicode, SCell* cell,
               std::string* error) {
     cell->code = code;
-    if (!typeface->RenderHinted(static_cast<uint32_t>(code), &cell->bitmap)) {
+    if (!typeface->RenderHinted(unicode, &cell->bitmap)) {
         *error = "character " + std::to_string(code) + " does not render";
         return false;
     }
@@ -119,10 +128,27 @@ bool PlaceCells(std::vector<SCell>* cells, int rowPitch, int* textureHeight) {
 
 bool Font_Build(CTypeface* typeface, const SFontStyle& style, SBuiltFont* out, std::string* error) {
     typeface->SetPixelSize(style.pixelSize);
-    std::vector<SCell> cells(kLastFontCode - kFirstFontCode + 1);
-    for (int code = kFirstFontCode; code <= kLastFontCode; ++code)
-        if (!MakeCell(typeface, style, code, &cells[size_t(code - kFirstFontCode)], error))
+    // ASCII is its own code; the high bytes follow in the order of their list.
+    std::vector<SCell> cells;
+    for (int code = kFirstFontCode; code <= kLastFontCode; ++code) {
+        cells.emplace_back();
+        if (!MakeCell(typeface, style, code, static_cast<uint32_t>(code), &cells.back(), error))
             return false;
+    }
+    for (const SHighCharacter& high : Font_HighCharacters()) {
+        // The typeface's missing-character box would stand in silently (as it does for
+        // 127, which no text uses); a text's character must be the real one.
+        if (!typeface->HasCharacter(high.unicode)) {
+            char character[32];
+            std::snprintf(character, sizeof character, "U+%04X for byte 0x%02X", high.unicode,
+                          static_cast<unsigned>(high.code));
+            *error = std::string(style.faceFile) + " has no character " + character;
+            return false;
+        }
+        cells.emplace_back();
+        if (!MakeCell(typeface, style, high.code, high.unicode, &cells.back(), error))
+            return false;
+    }
 
     // A cell is one row taller than a line: the game drops the last row of every glyph
     // rectangle, so that row stays empty.

@@ -32,9 +32,18 @@ struct SBuiltFont {
     std::vector<uint8_t> bgra; // rows top first
 };
 
-// Characters 32 to 127: every byte the game's fonts draw (bytes from 128 up are skipped
-// when drawing; below 32 only tab and newline mean something, and neither has a glyph).
+// Characters 32 to 127 (below 32 only tab and newline mean something, and neither has a
+// glyph), and the bytes from 128 up that the game's texts use.
 constexpr int kFirstFontCode = 32;
 constexpr int kLastFontCode = 127;
+
+// A byte from 128 up and the character it stands for in Windows-1252.
+struct SHighCharacter {
+    int code;
+    uint32_t unicode;
+};
+// Every byte above 127 in the UI text table (frontend/texttable.cpp). A text that gains
+// another one needs it here too, or the game skips it when drawing.
+const std::vector<SHighCharacter>& Font_HighCharacters();
 
 bool Font_Build(CTypeface* typeface, const SFontStyle& style, SBuiltFont* out, std::string* error);

@@ -65,6 +65,10 @@ void CopyBitmap(const FT_GlyphSlot slot, SGlyphBitmap* out) {
 
 } // namespace
 
+bool CTypeface::HasCharacter(uint32_t code) const {
+    return FT_Get_Char_Index(state->face, code) != 0;
+}
+
 bool CTypeface::RenderHinted(uint32_t code, SGlyphBitmap* out) {
     FT_Face face = state->face;
     FT_Set_Transform(face, nullptr, nullptr);

@@ -35,6 +35,8 @@ public:
     void SetPixelSize(int pixels);
     SFaceMetrics Metrics() const;
 
+    // The typeface has its own glyph for the character (not the missing-glyph box).
+    bool HasCharacter(uint32_t code) const;
     // A character hinted for the screen at the current size (the fonts).
     bool RenderHinted(uint32_t code, SGlyphBitmap* out);
     // A character with exact outlines, rotated by angle (radians, counter-clockwise on
