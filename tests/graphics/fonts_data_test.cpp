@@ -667,7 +667,7 @@ TEST(FontContactSheet, WritesOnePictureOfEveryFontAndLogo) {
     DrawText(&sheet, big, "Get Ready...", 20, 380, 0xFFFFFF, 1.5f);
     DrawText(&sheet, big, "Time:  1:05.250", 280, 320, 0x402010);
     DrawText(&sheet, small,
-             "How to play?\n\n   Tiltora the playfield in order to move\n"
+             "How to play?\n\n   Tilt the playfield in order to move\n"
              "   the balls into the finish circles\n   displayed as spinning spirals.",
              20, 430, 0xFFFFFF);
     DrawText(&sheet, small,
