@@ -14,6 +14,7 @@
 #include "records/catalogue.h"
 #include "tests/frontend/menutest.h"
 #include "tests/gamescreen/scenetestdevice.h"
+#include "tests/support/recordingdevice.h"
 
 #include <gtest/gtest.h>
 
@@ -150,14 +151,7 @@ protected:
         for (const char* name : {"Levels/a.lev", "Levels/b.lev", "Levels/Chapter/c.lev"})
             WriteText(name, recordstest::LevelText(uid++));
 
-        D3DPRESENT_PARAMETERS parameters = {};
-        parameters.Windowed = TRUE;
-        parameters.BackBufferWidth = 800;
-        parameters.BackBufferHeight = 600;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
-        device = D3D8Record_CreateDevice(nullptr, &parameters);
+        device = testsupport::CreateRecordingDevice(800, 600, D3DFMT_D24X8);
         ASSERT_NE(device, nullptr);
         recorder = D3D8Record_Recorder(device);
         gD3DDevice = device;
