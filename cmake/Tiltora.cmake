@@ -5,7 +5,8 @@ if(TILTORA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# ThreadSanitizer: the network jobs' worker threads against the main loop (net tests).
+# ThreadSanitizer: the network jobs' worker threads against the main loop (net tests),
+# and the start-up's loader thread against the loading screen (scripts/test.sh).
 if(TILTORA_SANITIZE_THREAD)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)

@@ -43,6 +43,14 @@ namespace {
 
 Texture* gSpinnerTexture = nullptr; // "Tmap/finish.tga", the turning picture
 
+// A pause the loading screen holds by design, timed as it elapses so that the trace can
+// tell these waits from the work of starting up (bench/startup_bench.cpp reads them).
+DWORD TimedPause(DWORD milliseconds) {
+    const DWORD start = timeGetTime();
+    Sleep(milliseconds);
+    return timeGetTime() - start;
+}
+
 // Remembers how many steps this load took, so the next start's bar runs evenly.
 void StoreLoadingSteps() {
     const uint32_t steps = static_cast<uint32_t>(Loading_GetDone());
@@ -96,7 +104,7 @@ DWORD WINAPI Thread_Run(LPVOID jobRecord) {
     SThreadJob* job = static_cast<SThreadJob*>(jobRecord);
     if (job->job)
         job->job();
-    job->done = 1;
+    job->done.store(1, std::memory_order_release);
     return 0;
 }
 
@@ -106,16 +114,17 @@ void Intro_Advance() {
     switch (gIntroPhase) {
     case INTRO_NOT_STARTED:
         gIntroJob.job = gIntroLoaderJob;
-        gIntroJob.done = 0;
+        gIntroJob.done.store(0);
         gIntroJob.thread = CreateThread(nullptr, 0, Thread_Run, &gIntroJob, 0, nullptr);
         if (!gIntroJob.thread) {
             // No thread: load on this thread, so the run still reaches the menu.
             Thread_Run(&gIntroJob);
         }
         gIntroPhase = INTRO_LOADING;
+        DebugTrace("gsIntro: loader started\n");
         break;
     case INTRO_LOADING:
-        if (gIntroJob.done) {
+        if (gIntroJob.done.load(std::memory_order_acquire)) {
             // The thread has finished its job: its handle is ours to close.
             if (gIntroJob.thread) {
                 WaitForSingleObject(gIntroJob.thread, INFINITE);
@@ -124,12 +133,14 @@ void Intro_Advance() {
             }
             gIntroPhase = INTRO_DONE;
             gIntroSwitchTime = gClockTime + INTRO_SWITCH_DELAY;
+            DebugTrace("gsIntro: loader done\n");
         }
         break;
     case INTRO_DONE:
         if (gClockTime > gIntroSwitchTime) {
             FadeToState(&gsMenu);
             gIntroPhase = INTRO_SWITCHING;
+            DebugTrace("gsIntro: switching to the menu\n");
         }
         break;
     default:
@@ -139,19 +150,21 @@ void Intro_Advance() {
 
 void Intro_LoaderThread() {
     WaitForSingleObject(gDeviceMutex, INFINITE);
+    DWORD paused = 0;
     GuiSounds_Load();
-    Sleep(INTRO_LOADER_PAUSE_MS);
+    paused += TimedPause(INTRO_LOADER_PAUSE_MS);
     LoadCommonResources();
-    Sleep(INTRO_LOADER_PAUSE_MS);
+    paused += TimedPause(INTRO_LOADER_PAUSE_MS);
     Players_SelectDefault();
     Loading_Step();
-    Sleep(INTRO_LOADER_PAUSE_MS);
+    paused += TimedPause(INTRO_LOADER_PAUSE_MS);
     LoadLevelList();
-    Sleep(INTRO_LOADER_PAUSE_MS);
+    paused += TimedPause(INTRO_LOADER_PAUSE_MS);
     UpdateList_CheckInstalled();
-    Sleep(INTRO_LOADER_PAUSE_MS);
+    paused += TimedPause(INTRO_LOADER_PAUSE_MS);
     StoreLoadingSteps();
-    Sleep(INTRO_LOADER_PAUSE_MS);
+    paused += TimedPause(INTRO_LOADER_PAUSE_MS);
+    DebugTrace("gsIntro: loader pauses %u ms\n", static_cast<unsigned>(paused));
     ReleaseMutex(gDeviceMutex);
 }
 
@@ -177,7 +190,8 @@ HRESULT CIntroState::Init() {
 
     SharedBuffers_Create();
     Sprite_Create();
-    Sleep(INTRO_START_PAUSE_MS);
+    DebugTrace("gsIntro: start pause %u ms\n",
+               static_cast<unsigned>(TimedPause(INTRO_START_PAUSE_MS)));
     gIntroLogo.Load("tmap/dremvoAngle.tga", 0, 0, D3DFMT_UNKNOWN);
 
     const int total = Intro_LoadingTotal(gOptions.loadingSteps);
@@ -188,6 +202,7 @@ HRESULT CIntroState::Init() {
     Fade_SetColor(INTRO_BACKGROUND);
     Fade_In();
     Resources_BeginDeferred();
+    DebugTrace("gsIntro: fading in\n");
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/base/win32.h"
 #include "platform/win32/threads.h"
 
+#include <atomic>
 #include <cstdint>
 
 class CSound;
@@ -20,11 +21,12 @@ enum { INTRO_NOT_STARTED = 1, INTRO_LOADING = 2, INTRO_DONE = 3, INTRO_SWITCHING
 #define INTRO_MIN_STEPS 50
 #define INTRO_SWITCH_DELAY 0.2f
 
-// What the loader thread runs: the job, then the done flag (read by the main thread).
+// What the loader thread runs: the job, then the done flag, which the main thread polls
+// every frame while the job runs (so it is atomic: set after everything the job did).
 struct SThreadJob {
     HANDLE thread;
     void (*job)();
-    volatile int done;
+    std::atomic<int> done;
 };
 
 extern int gIntroPhase;
@@ -45,7 +47,8 @@ public:
 };
 extern CIntroState gsIntro;
 
-// The thread entry: runs the job, sets the done flag, closes and clears the handle.
+// The thread entry: runs the job and sets the done flag (the main thread joins and
+// closes the handle).
 DWORD WINAPI Thread_Run(LPVOID jobRecord);
 // The loading job: everything under gDeviceMutex.
 void Intro_LoaderThread();

@@ -8,6 +8,7 @@
 #include "core/settingsfile.h"
 #include "core/trace.h"
 #include "frontend/autosync.h"
+#include "frontend/gameplay.h"
 #include "frontend/menuframe.h"
 #include "frontend/menupages.h"
 #include "graphics/sprite.h"
@@ -42,6 +43,8 @@ CImageStrip gHelpIconStrip;
 CImageStrip gRecordsIconStrip;
 
 namespace {
+
+int gMenuFrameDrawn = 0; // the menu's first frame since Init was traced
 
 void ReleaseMenuTexture(Texture** texture) {
     if (*texture)
@@ -86,8 +89,12 @@ void Menu_DecideAutoSync() {
 
 HRESULT CMenuState::Init() {
     DebugTrace("FUNC:   gsMenu.Init()\n");
+    gMenuFrameDrawn = 0;
     Sound_SetSfxVolume(0.0f);
     Sound_SetMusicVolume(0.0f);
+    // The detail the scene was last built with is the setting as the menu opens: the
+    // in-game menu rebuilds the scene only for a change made after this.
+    gSceneDetail = gOptions.detail;
     Gui_SetShown(1);
     SetPage(nullptr);
 
@@ -135,6 +142,10 @@ HRESULT CMenuState::Render() {
     }
     WndMgr_DrawAll();
     Tooltip_Render();
+    if (!gMenuFrameDrawn) {
+        gMenuFrameDrawn = 1;
+        DebugTrace("gsMenu: first frame drawn\n");
+    }
     return 0;
 }
 

@@ -7,7 +7,8 @@
 #include "graphics/font.h"
 #include "gui/wndmgr.h"
 
-CArray<CRegisteredObject*> gWndList{16};
+// Never destroyed (see gui/wnd.h); reachable until exit, so no leak checker counts it.
+CArray<CRegisteredObject*>& gWndList = *new CArray<CRegisteredObject*>{16};
 
 void ObjectList_Add(CRegisteredObject* object) {
     object->listed = 1;

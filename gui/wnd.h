@@ -64,8 +64,9 @@ public:
     CRegisteredObject& operator=(const CRegisteredObject&) = delete;
 };
 
-// Every created window in order of creation.
-extern CArray<CRegisteredObject*> gWndList;
+// Every created window in order of creation. The list outlives every window: pages are
+// globals of later libraries, whose destructors at exit may run after this library's.
+extern CArray<CRegisteredObject*>& gWndList;
 void ObjectList_Add(CRegisteredObject* object);
 void ObjectList_Remove(CRegisteredObject* object);
 

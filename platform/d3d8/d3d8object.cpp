@@ -80,6 +80,9 @@ public:
     UINT GetAdapterModeCount(UINT adapter) override {
         if (adapter >= GetAdapterCount())
             return 0;
+        UINT testCount = 0;
+        if (D3D8_TestDisplayModes(&testCount))
+            return testCount;
         int count = SDL_GetNumDisplayModes((int)adapter);
         return count > 0 ? (UINT)count : 0;
     }
@@ -87,6 +90,11 @@ public:
     HRESULT EnumAdapterModes(UINT adapter, UINT index, D3DDISPLAYMODE* mode) override {
         if (!mode || index >= GetAdapterModeCount(adapter))
             return D3DERR_INVALIDCALL;
+        UINT testCount = 0;
+        if (const D3DDISPLAYMODE* testModes = D3D8_TestDisplayModes(&testCount)) {
+            *mode = testModes[index];
+            return D3D_OK;
+        }
         SDL_DisplayMode sdlMode;
         if (SDL_GetDisplayMode((int)adapter, (int)index, &sdlMode) != 0)
             return D3DERR_INVALIDCALL;

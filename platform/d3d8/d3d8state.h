@@ -67,6 +67,9 @@ struct SD3D8TestControls {
     int stencilBits;
 };
 const SD3D8TestControls& D3D8_Controls();
+// The adapter modes a test has set (D3D8Test_SetDisplayModes, else the environment's
+// TILTORA_TEST_DISPLAY_MODES), or NULL to list the display's own.
+const D3DDISPLAYMODE* D3D8_TestDisplayModes(UINT* count);
 // Takes one forced reset failure when one is pending.
 bool D3D8_TakeResetFailure();
 // A successful Reset ends a forced loss.

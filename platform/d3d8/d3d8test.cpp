@@ -6,12 +6,61 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
 SD3D8TestControls gControls = {D3D_OK, 0, false, {}, 0, 8};
 std::thread::id gMainThread;
 bool gMainThreadKnown = false;
+std::vector<D3DDISPLAYMODE> gTestModes; // set by D3D8Test_SetDisplayModes
+
+// One decimal number of 1 to 5 digits at *text; moves past it.
+bool ReadNumber(const char** text, UINT* value) {
+    const char* p = *text;
+    UINT v = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9' && digits < 5) {
+        v = v * 10 + (UINT)(*p - '0');
+        ++p;
+        ++digits;
+    }
+    if (digits == 0 || (*p >= '0' && *p <= '9'))
+        return false;
+    *text = p;
+    *value = v;
+    return true;
+}
+
+D3DFORMAT FormatOfBits(UINT bits) {
+    switch (bits) {
+    case 32:
+        return D3DFMT_X8R8G8B8;
+    case 16:
+        return D3DFMT_R5G6B5;
+    case 15:
+        return D3DFMT_X1R5G5B5;
+    default:
+        return D3DFMT_UNKNOWN;
+    }
+}
+
+// The environment's list, read once; empty when unset or malformed (said on stderr).
+const std::vector<D3DDISPLAYMODE>& EnvironmentModes() {
+    static const std::vector<D3DDISPLAYMODE> modes = [] {
+        std::vector<D3DDISPLAYMODE> list;
+        const char* text = std::getenv("TILTORA_TEST_DISPLAY_MODES");
+        if (!text || !*text)
+            return list;
+        list.resize(D3D8TEST_MAX_DISPLAY_MODES);
+        UINT count = 0;
+        if (!D3D8Test_ParseDisplayModes(text, list.data(), (UINT)list.size(), &count))
+            std::fprintf(stderr, "TILTORA_TEST_DISPLAY_MODES: not a list of modes, ignored\n");
+        list.resize(count);
+        return list;
+    }();
+    return modes;
+}
 
 } // namespace
 
@@ -37,8 +86,53 @@ void D3D8Test_SetStencilBits(int bits) {
     gControls.stencilBits = bits;
 }
 
+void D3D8Test_SetDisplayModes(const D3DDISPLAYMODE* modes, UINT count) {
+    gTestModes.assign(modes, modes + (modes ? count : 0));
+}
+
+bool D3D8Test_ParseDisplayModes(const char* text, D3DDISPLAYMODE* modes, UINT capacity,
+                                UINT* count) {
+    *count = 0;
+    UINT parsed = 0;
+    const char* p = text;
+    while (*p) {
+        D3DDISPLAYMODE mode = {0, 0, 0, D3DFMT_UNKNOWN};
+        UINT bits = 32;
+        if (!ReadNumber(&p, &mode.Width) || *p++ != 'x' || !ReadNumber(&p, &mode.Height))
+            return false;
+        if (*p == 'x') {
+            ++p;
+            if (!ReadNumber(&p, &bits))
+                return false;
+        }
+        if (*p == '@') {
+            ++p;
+            if (!ReadNumber(&p, &mode.RefreshRate))
+                return false;
+        }
+        mode.Format = FormatOfBits(bits);
+        if (mode.Width == 0 || mode.Height == 0 || mode.Format == D3DFMT_UNKNOWN ||
+            parsed >= capacity)
+            return false;
+        modes[parsed++] = mode;
+        if (*p == ',' && p[1])
+            ++p;
+        else if (*p)
+            return false;
+    }
+    *count = parsed;
+    return parsed > 0;
+}
+
+const D3DDISPLAYMODE* D3D8_TestDisplayModes(UINT* count) {
+    const std::vector<D3DDISPLAYMODE>& modes = gTestModes.empty() ? EnvironmentModes() : gTestModes;
+    *count = (UINT)modes.size();
+    return modes.empty() ? nullptr : modes.data();
+}
+
 void D3D8Test_ResetControls() {
     gControls = SD3D8TestControls{D3D_OK, 0, false, {}, 0, 8};
+    gTestModes.clear();
 }
 
 const SD3D8TestControls& D3D8_Controls() {

@@ -18,4 +18,17 @@ void D3D8Test_SetCaps(const D3DCAPS8* caps);
 void D3D8Test_SetTextureMemory(UINT bytes);
 // 0: no depth format with stencil is offered; 8 (the default): D3DFMT_D24S8 is offered.
 void D3D8Test_SetStencilBits(int bits);
+// The modes every adapter lists (GetAdapterModeCount, EnumAdapterModes) in place of the
+// display's own: a virtual X server has a single mode. Without a list set here (count 0,
+// or after D3D8Test_ResetControls) the environment's TILTORA_TEST_DISPLAY_MODES is used
+// when it holds a list (see D3D8Test_ParseDisplayModes), so that a run of the whole
+// program can be given modes too; else the display's own modes.
+void D3D8Test_SetDisplayModes(const D3DDISPLAYMODE* modes, UINT count);
+// Reads "800x600x32@60,1024x768x16,1280x1024": width x height, then bits per pixel (32,
+// 16 or 15; 32 when left out) and the refresh rate (0 when left out). A list with any
+// malformed entry, or more than D3D8TEST_MAX_DISPLAY_MODES entries, gives false and
+// leaves *count 0.
+#define D3D8TEST_MAX_DISPLAY_MODES 1024
+bool D3D8Test_ParseDisplayModes(const char* text, D3DDISPLAYMODE* modes, UINT capacity,
+                                UINT* count);
 void D3D8Test_ResetControls();

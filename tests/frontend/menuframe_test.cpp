@@ -5,6 +5,7 @@
 
 #include "core/settingsfile.h"
 #include "frontend/autosync.h"
+#include "frontend/gameplay.h"
 #include "frontend/texttable.h"
 
 namespace {
@@ -76,6 +77,18 @@ TEST_F(MenuFrameTest, WithoutASyncLibraryADueSyncIsNotStartedAndNothingPretends)
     EXPECT_EQ(NetJobs_StartSync(1), 0);
     EXPECT_EQ(NetJobs_StartPackDownload(7), 0);
     EXPECT_EQ(gAutoSyncDue, 0);
+}
+
+TEST_F(MenuFrameTest, TheMenuTakesTheDetailSettingAsItOpens) {
+    // Left over from a game built at another detail.
+    gSceneDetail = 0.25f;
+    gOptions.detail = 0.5f;
+    StartWithPlayer();
+    EXPECT_FLOAT_EQ(gSceneDetail, 0.5f);
+    gsMenu.Close();
+    gOptions.detail = 0.0f;
+    gsMenu.Init();
+    EXPECT_FLOAT_EQ(gSceneDetail, 0.0f) << "every Init, not only the first";
 }
 
 TEST_F(MenuFrameTest, NoPlayerShowsTheWelcomeScreenWhichOpensNewPlayer) {

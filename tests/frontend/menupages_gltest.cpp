@@ -1,6 +1,7 @@
 // The menu drawn by the OpenGL device at 800 x 600 from the shipped data: each page as a
 // PNG under artifacts/menu/, and checks at chosen pixels: a hovered level row lightens its
-// picture (the row's specular), and a locked row is tinted red.
+// picture (the row's specular), and a locked row is tinted red. The display-mode page lists
+// the modes the Direct3D layer is told to report (the virtual display has one).
 #include "tests/core/settingstesthome.h"
 #include "tests/gamescreen/renderharness.h"
 
@@ -10,6 +11,7 @@
 #include "frontend/texttable.h"
 #include "graphics/font.h"
 #include "gui/gui.h"
+#include "platform/d3d8/d3d8test.h"
 #include "records/catalogue.h"
 #include "records/players.h"
 #include "tests/support/pngwriter.h"
@@ -217,6 +219,101 @@ TEST_F(MenuPagesGlTest, TheMoreLevelsRowEndsWithItsEllipsis) {
         for (int px = dotsLeft; px < dotsRight; ++px)
             lit += brightness(px, py) > background + 60;
     EXPECT_GE(lit, 3) << "no ellipsis right of the words at " << dotsLeft << "," << y;
+}
+
+// The display-mode page through the device framework's real enumeration: the adapter
+// reports the modes a test sets, the framework keeps those of at least 800 x 600 without
+// refresh-rate twins and sorts them by format value descending (X1R5G5B5 24, R5G6B5 23,
+// X8R8G8B8 22), then width, then height; the page lists each size once, in that order,
+// with its deepest mode.
+class DisplayModePageGlTest : public MenuPagesGlTest {
+protected:
+    IDirect3D8* d3dBefore = nullptr;
+    int windowedCapableBefore = 0;
+    void SetUp() override {
+        MenuPagesGlTest::SetUp();
+        d3dBefore = gD3D;
+        windowedCapableBefore = gWindowedCapable;
+        gD3D = harness.d3d;
+    }
+    void TearDown() override {
+        D3D8Test_SetDisplayModes(nullptr, 0);
+        gD3D = d3dBefore;
+        gWindowedCapable = windowedCapableBefore;
+        MenuPagesGlTest::TearDown();
+    }
+    void ReportModes(const std::vector<D3DDISPLAYMODE>& modes) {
+        D3D8Test_SetDisplayModes(modes.data(), static_cast<UINT>(modes.size()));
+        ASSERT_EQ(BuildDeviceList(), 0);
+    }
+    std::vector<std::string> Labels() {
+        std::vector<std::string> labels;
+        for (int i = 0; i < gDisplayModePage.rowCount; ++i)
+            labels.push_back(gDisplayModePage.modeRows[i].GetLabel());
+        return labels;
+    }
+};
+
+TEST_F(DisplayModePageGlTest, EachSizeOnceWithItsDeepestModeInTheFrameworksOrder) {
+    ReportModes({{1024, 768, 60, D3DFMT_R5G6B5},
+                 {800, 600, 60, D3DFMT_X8R8G8B8},
+                 {800, 600, 75, D3DFMT_X8R8G8B8}, // a refresh-rate twin
+                 {1024, 768, 60, D3DFMT_X8R8G8B8},
+                 {640, 480, 60, D3DFMT_X8R8G8B8}, // below 800 x 600
+                 {1280, 1024, 60, D3DFMT_R5G6B5},
+                 {800, 600, 60, D3DFMT_R5G6B5},
+                 {1152, 864, 60, D3DFMT_X1R5G5B5}});
+    // Framework order: 1152x864x16 (X1R5G5B5), 800x600x16, 1024x768x16, 1280x1024x16,
+    // 800x600x32, 1024x768x32.
+    ASSERT_EQ(App_GetNumModes(), 6);
+    gOptions.screenWidth = 1024;
+    gOptions.screenHeight = 768;
+    gMenuFrame.SelectItem(MENU_ITEM_OPTIONS);
+    const Frame options = Render();
+    gOptionsPage.Press(OPT_DISPLAY_MODE);
+    ASSERT_EQ(GetPage(), &gDisplayModePage);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"1152x864", "800x600", ">> 1024x768 <<",
+                                                  "1280x1024", "<back>"}));
+    struct {
+        uint32_t width, height, bits;
+        int modeIndex;
+    } const expected[] = {
+        {1152, 864, 16, 0}, {800, 600, 32, 4}, {1024, 768, 32, 5}, {1280, 1024, 16, 3}};
+    ASSERT_EQ(gDisplayModePage.sizes.count, 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        const SScreenSize& size = gDisplayModePage.sizes[i];
+        EXPECT_EQ(size.width, expected[i].width) << i;
+        EXPECT_EQ(size.height, expected[i].height) << i;
+        EXPECT_EQ(size.bits, expected[i].bits) << i;
+        EXPECT_EQ(size.modeIndex, expected[i].modeIndex) << i;
+    }
+
+    const Frame page = Render();
+    Save("display_modes", page);
+    int changed = 0;
+    for (int y = 150; y < 540; y += 4)
+        for (int x = 300; x < 740; x += 4)
+            changed += At(page, x, y) != At(options, x, y);
+    EXPECT_GT(changed, 100) << "the page is drawn in place of the options";
+}
+
+TEST_F(DisplayModePageGlTest, ADisplayWithMoreModesThanTheFrameworkHoldsEndsInBack) {
+    // 300 sizes: the framework keeps the first 150 it meets (its device list's room), so
+    // the page's own bound of 255 sizes is never the one that cuts here.
+    std::vector<D3DDISPLAYMODE> modes;
+    for (UINT i = 0; i < 300; ++i)
+        modes.push_back({800 + i, 600, 60, D3DFMT_X8R8G8B8});
+    ReportModes(modes);
+    ASSERT_EQ(App_GetNumModes(), DEVICE_MAX_MODES);
+    gOptions.screenWidth = 800;
+    gOptions.screenHeight = 600;
+    gMenuFrame.SelectItem(MENU_ITEM_OPTIONS);
+    gOptionsPage.Press(OPT_DISPLAY_MODE);
+    const std::vector<std::string> labels = Labels();
+    ASSERT_EQ(labels.size(), static_cast<size_t>(DEVICE_MAX_MODES + 1));
+    EXPECT_EQ(labels.front(), ">> 800x600 <<");
+    EXPECT_EQ(labels[DEVICE_MAX_MODES - 1], "949x600");
+    EXPECT_EQ(labels.back(), "<back>");
 }
 
 } // namespace

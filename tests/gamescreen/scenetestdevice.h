@@ -21,6 +21,7 @@
 #include "inputaudio/input.h"
 #include "platform/d3d8/d3d8record.h"
 #include "tests/gamescreen/gamescreenfixture.h"
+#include "tests/support/recordingdevice.h"
 #include "tests/support/testsupport.h"
 #include "world/gameflow.h"
 #include "world/level.h"
@@ -71,14 +72,8 @@ protected:
     }
 
     void OpenDevice(int stencilBits) {
-        D3DPRESENT_PARAMETERS parameters = {};
-        parameters.Windowed = TRUE;
-        parameters.BackBufferWidth = 800;
-        parameters.BackBufferHeight = 600;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = stencilBits ? D3DFMT_D24S8 : D3DFMT_D24X8;
-        device = D3D8Record_CreateDevice(nullptr, &parameters);
+        device =
+            testsupport::CreateRecordingDevice(800, 600, stencilBits ? D3DFMT_D24S8 : D3DFMT_D24X8);
         ASSERT_NE(device, nullptr);
         recorder = D3D8Record_Recorder(device);
         gD3DDevice = device;

@@ -379,6 +379,24 @@ TEST_F(D3D8GlTest, DisplayModesAndFormatsOfTheRealDisplay) {
     EXPECT_EQ(forced.Caps2, 0u);
 }
 
+TEST_F(D3D8GlTest, ATestListOfModesStandsInForTheDisplaysOwn) {
+    const UINT own = d3d->GetAdapterModeCount(0);
+    const D3DDISPLAYMODE modes[] = {{1024, 768, 60, D3DFMT_R5G6B5},
+                                    {800, 600, 75, D3DFMT_X8R8G8B8}};
+    D3D8Test_SetDisplayModes(modes, 2);
+    ASSERT_EQ(d3d->GetAdapterModeCount(0), 2u);
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(d3d->EnumAdapterModes(0, 1, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 800u);
+    EXPECT_EQ(mode.Height, 600u);
+    EXPECT_EQ(mode.RefreshRate, 75u);
+    EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(d3d->EnumAdapterModes(0, 2, &mode), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d->GetAdapterModeCount(d3d->GetAdapterCount()), 0u) << "no such adapter";
+    D3D8Test_ResetControls();
+    EXPECT_EQ(d3d->GetAdapterModeCount(0), own);
+}
+
 } // namespace
 
 namespace {
