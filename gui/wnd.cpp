@@ -30,7 +30,9 @@ void ObjectList_Remove(CRegisteredObject* object) {
 }
 
 CRegisteredObject::~CRegisteredObject() {
-    ObjectList_Remove(this);
+    // Only a listed object has anything to take out (a window never created has not).
+    if (listed)
+        ObjectList_Remove(this);
 }
 
 bool Rect_Contains(const SGuiRect& r, int32_t x, int32_t y) {
