@@ -52,6 +52,14 @@ void MakeFolder(const char* format, const char* root) {
 
 } // namespace
 
+void LoadLevelCompleteBanner() {
+    gLevelCompleteTexture = LoadTexture("tmap/levelComplete.tga");
+}
+
+void ReleaseLevelCompleteBanner() {
+    ReleaseHeld(&gLevelCompleteTexture);
+}
+
 void LoadCommonResources() {
     MakeFolder("%sRecords", GetUserDataFolder());
     MakeFolder("%sLevels", GetCommonDataFolder());
@@ -64,7 +72,7 @@ void LoadCommonResources() {
     gFontTip2.pixelSnap = 1;
     Loading_Step();
 
-    gLevelCompleteTexture = LoadTexture("tmap/levelComplete.tga");
+    LoadLevelCompleteBanner();
     Loading_Step();
 
     // A missing file leaves a silent sound.
@@ -93,7 +101,7 @@ void GameScene_Release() {
     SharedBuffers_Release();
     delete gFinishedSound;
     gFinishedSound = nullptr;
-    ReleaseHeld(&gLevelCompleteTexture);
+    ReleaseLevelCompleteBanner();
     gFontTip2.Release();
     gFontTip.Release();
     gFontBig.Release();

@@ -121,6 +121,7 @@ void StoreFinishedRun() {
 } // namespace
 
 void Game_SetWatchedReplay(const CRecord* record) {
+    Records_FollowGameUID(&gWatchedReplay.key);
     if (!record) {
         gWatchedReplay = {};
         return;
@@ -298,8 +299,10 @@ void Game_OpenPauseMenu() {
     if (gWatchingReplay && !gTutorialIntro) {
         SetMainWidget(&gReplayPauseList);
         SetPage(&gRecordsChart);
+        DebugTrace("gsGame: replay pause menu opened\n");
     } else {
         SetMainWidget(&gGamePauseList);
+        DebugTrace("gsGame: pause menu opened\n");
     }
 }
 

@@ -65,5 +65,8 @@ void LoadCommonResources();
 extern CSound* gFinishedSound;         // "Sound/finished.wav", a level was finished
 extern Texture* gLevelCompleteTexture; // "tmap/levelComplete.tga", the result banner
 extern Texture* gReplaySignTexture;    // "Tmap/r.tga", blinks while a replay plays
+// The result banner alone (part of LoadCommonResources; the render tests load it so).
+void LoadLevelCompleteBanner();
+void ReleaseLevelCompleteBanner();
 // Gives back what LoadCommonResources and the loading screen made; run at shutdown.
 void GameScene_Release();

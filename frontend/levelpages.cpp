@@ -5,9 +5,10 @@
 #include "core/clickqueue.h"
 #include "core/clock.h"
 #include "core/d3dapp.h"
-#include "frontend/netjobs.h"
+#include "core/trace.h"
 #include "frontend/gameplay.h"
 #include "frontend/intro.h"
+#include "frontend/netjobs.h"
 #include "graphics/font.h"
 #include "graphics/sprite.h"
 #include "graphics/texture.h"
@@ -19,6 +20,7 @@
 #include "world/formattime.h"
 #include "world/gameflow.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -34,6 +36,21 @@ const char* const kCongratsText = "You have finished all levels that come\n"
                                   "Thanks for playing!";
 
 namespace {
+
+// The positions the page last showed, traced when they change (a sync may move them).
+int gShownLocal = INT_MIN, gShownGlobal = INT_MIN, gShownGlobalCount = INT_MIN;
+
+void TraceShownPositions() {
+    const int count = gCurrentLevel ? static_cast<int>(gCurrentLevel->records.global.count) : 0;
+    if (gLocalChartPos == gShownLocal && gGlobalChartPos == gShownGlobal &&
+        count == gShownGlobalCount)
+        return;
+    gShownLocal = gLocalChartPos;
+    gShownGlobal = gGlobalChartPos;
+    gShownGlobalCount = count;
+    DebugTrace("finished page: local position %d, global position %d of %d\n", gLocalChartPos,
+               gGlobalChartPos, count);
+}
 
 // The pulsing banner, added onto what is below it.
 void DrawBanner(float cx, float cy) {
@@ -148,6 +165,7 @@ void CLevelDonePage::Open() {
     }
     Create(0, 0, 0, 0, nullptr, WS_GUI_UNDRAWN);
     Layout();
+    gShownLocal = gShownGlobal = gShownGlobalCount = INT_MIN;
     nextHover = syncHover = 0;
     nextLevel = GetNextLevel();
     if (nextLevel) {
@@ -199,6 +217,7 @@ void CLevelDonePage::Draw() {
         gLocalChartPos = gCurrentLevel->records.FindIndex(RECORDS_LOCAL, key);
         gGlobalChartPos = gCurrentLevel->records.FindIndex(RECORDS_GLOBAL, key);
     }
+    TraceShownPositions();
     DrawPositionLine("Local chart position:", RECORDS_LOCAL, gLocalChartPos, L, R, T, 128.0f);
     DrawPositionLine("Global chart position:", RECORDS_GLOBAL, gGlobalChartPos, L, R, T, 194.0f);
 

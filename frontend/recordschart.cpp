@@ -318,6 +318,7 @@ int RecordsChart_OnMessage(uint32_t msg, uintptr_t a, uintptr_t b) {
         return 1;
     c.clickedSet = 1;
     c.clickedKey = record->GetKey();
+    Records_FollowGameUID(&c.clickedKey);
     if (record->hasReplay && RecordsChart_WatchReplay(c.clickedKey))
         return 1;
     if (gChartMode == RECORDS_GLOBAL)

@@ -106,6 +106,13 @@ void Tutorial_ReleasePicture() {
     gTutorialPicture = nullptr;
 }
 
+void Tutorial_LoadPicture(int tutorialIndex) {
+    Tutorial_ReleasePicture();
+    char picture[64];
+    std::snprintf(picture, sizeof(picture), TUTORIAL_PICTURE_FORMAT, tutorialIndex + 1);
+    gTutorialPicture = LoadTexture(picture);
+}
+
 void Tutorial_Detect() {
     gTutorialIndex = -1;
     const uint32_t uid = gCurrentLevel ? gCurrentLevel->uid : 0;
@@ -128,9 +135,7 @@ void Tutorial_Detect() {
     if (done & (1u << gTutorialIndex))
         return;
     gTutorialIntro = 1;
-    char picture[64];
-    std::snprintf(picture, sizeof(picture), TUTORIAL_PICTURE_FORMAT, gTutorialIndex + 1);
-    gTutorialPicture = LoadTexture(picture);
+    Tutorial_LoadPicture(gTutorialIndex);
 }
 
 void Tutorial_ShowIntro(int stage) {

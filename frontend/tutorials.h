@@ -57,6 +57,8 @@ extern const char* gBoxText;
 
 // The detection of Game_StartLevel (start modes 0 and 1) for the current level and player.
 void Tutorial_Detect();
+// The picture of the intro box, "Levels/tuti%02i.tga" with the tutorial's number.
+void Tutorial_LoadPicture(int tutorialIndex);
 void Tutorial_ReleasePicture();
 void Tutorial_ShowIntro(int stage);
 void Tutorial_AskReplay();

@@ -314,9 +314,34 @@ void Records_CreateFolder() {
     CreateDirectoryA(folder, nullptr);
 }
 
+namespace {
+
+const int kMaxFollowedKeys = 8;
+SReplayKey* gFollowedKeys[kMaxFollowedKeys] = {};
+int gFollowedKeyCount = 0;
+
+void FollowGameUID(uint32_t* g, uint32_t oldId, uint32_t newId) {
+    if (*g == oldId)
+        *g = newId;
+}
+
+} // namespace
+
+void Records_FollowGameUID(SReplayKey* key) {
+    for (int i = 0; i < gFollowedKeyCount; ++i)
+        if (gFollowedKeys[i] == key)
+            return;
+    if (key && gFollowedKeyCount < kMaxFollowedKeys)
+        gFollowedKeys[gFollowedKeyCount++] = key;
+}
+
 void Records_ChangeGameUID(uint32_t oldId, uint32_t newId) {
     for (CLevelEntry* entry : gLevelList) {
         entry->records.ReplaceGameUID(oldId, newId);
         entry->replays.ReplaceGameUID(oldId, newId);
     }
+    // The finished page finds the run's positions by the replay player's key.
+    FollowGameUID(&gReplay.g, oldId, newId);
+    for (int i = 0; i < gFollowedKeyCount; ++i)
+        FollowGameUID(&gFollowedKeys[i]->g, oldId, newId);
 }

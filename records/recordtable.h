@@ -100,5 +100,10 @@ int Records_BuildPath(char* out, size_t outSize, const char* userFolder, const c
 void Records_CreateFolder();
 
 // The installation was given a new game id: every record and stored replay of every
-// level with g = oldId takes newId.
+// level with g = oldId takes newId, and so do the key of the replay player (the run on
+// screen) and every key handed to Records_FollowGameUID.
 void Records_ChangeGameUID(uint32_t oldId, uint32_t newId);
+// A record key kept outside the charts (a watched replay's, a clicked row's) that must go
+// on naming its record after a change of game id. The key must live for the whole run;
+// handing the same key again changes nothing.
+void Records_FollowGameUID(SReplayKey* key);

@@ -5,6 +5,7 @@
 #include "core/d3dapp.h"
 #include "core/options.h"
 #include "core/strsafe.h"
+#include "core/trace.h"
 #include "graphics/font.h"
 #include "graphics/sprite.h"
 #include "graphics/texture.h"
@@ -96,6 +97,7 @@ int CNetJob::Start() {
         Close();
         return 0;
     }
+    DebugTrace("net job: started\n");
     return 1;
 }
 
@@ -124,6 +126,7 @@ void CNetJob::OnThreadEnd() {
     if (created)
         Destroy();
     gCurrentJob = nullptr;
+    DebugTrace("net job: ended\n");
 }
 
 int CNetJob::DoHTTP(CHttpRequest* request, const char* url, const void* data, int32_t length,
@@ -178,6 +181,7 @@ void CNetJob::Finish(const char* text, int hold) {
         Str_CopyN(title, sizeof(title), text ? text : "");
         cancelButton.shown = 0;
     }
+    DebugTrace("net job: %s\n", text ? text : "");
     gStateChangeTime = gDialogClock.load() + (hold ? 1.0f : 0.0f);
     dialogState = NETDLG_FINISHED;
 }

@@ -113,3 +113,8 @@ has_focus() {
 map_window() {
     DISPLAY="$2" timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
 }
+
+# A TCP port of this machine that nothing listened on a moment ago.
+e2e_free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}

@@ -9,7 +9,10 @@ the chosen scenario says. It listens on 127.0.0.1 at a free port and prints
 Messages are chunk streams: u32 type, u32 body length, body; little-endian. A request
 ends with CHUNK_END (type 0xFFFFFFFF); an answer is one ignored u32, then chunks.
 
-Usage: syncpeer.py --scenario NAME --log DIR [--pack FILE --pack-id N]
+In the "merge" scenario the peer keeps the records a client sends in its world charts,
+as a real server would, so the charts it answers with hold the client's own records too.
+
+Usage: syncpeer.py --scenario NAME --log DIR [--port N] [--pack FILE --pack-id N]
                    [--replay FILE] [--world-level UID]
 """
 
@@ -220,6 +223,21 @@ class Peer:
         self.pack_jobs = 0
         # Other players' records of the world chart: (g, p, d, t).
         self.world = [(77, 2001, 26000000, 20000), (78, 2002, 26000001, 21000)]
+        # "merge": the records clients sent, by level UID.
+        self.sent = {}
+
+    def chart(self, uid):
+        """The world chart of one level, fastest first."""
+        if self.scenario != "merge":
+            return self.world
+        return sorted(self.world + self.sent.get(uid, []), key=lambda record: record[3])
+
+    def keep_sent(self, request):
+        if self.scenario != "merge":
+            return
+        for l, g, p, d, t in request["local"]:
+            kept = [r for r in self.sent.get(l, []) if (r[0], r[1]) != (g, p)]
+            self.sent[l] = kept + [(g, p, d, t)]
 
     def log(self, entry):
         with open(os.path.join(self.options.log, "requests.jsonl"), "a") as out:
@@ -282,7 +300,8 @@ class Peer:
             return 200, answer(*[chunk(UPDATE, update_entry(uid, names.get(uid, "x.dat")))
                                  for uid in request["updates"]])
         if phase == "1_B":
-            levels = [(uid, self.world, chart_crc(self.world)) for uid, _d, _t in request["world"]]
+            levels = [(uid, self.chart(uid), chart_crc(self.chart(uid)))
+                      for uid, _d, _t in request["world"]]
             return 200, answer(world_list(levels))
         if phase == "subphase":
             names = [chunk(PLAYERNAMES_LIST, u32(len(request["names"])) +
@@ -298,12 +317,14 @@ class Peer:
         return 200, answer()
 
     def phase_one(self, request):
+        self.keep_sent(request)
         levels = []
         for uid, _date, _topnum in request["world"]:
-            crc = chart_crc(self.world)
+            chart = self.chart(uid)
+            crc = chart_crc(chart)
             if self.scenario == "crc-mismatch":
                 crc ^= 1  # phase 1_B must then ask for the whole chart
-            levels.append((uid, self.world, crc))
+            levels.append((uid, chart, crc))
         wanted = request["local"]  # every record sent is wanted with its replay
         return answer(self.hello_ack(request), chunk(LOCAL_BT_LIST_ACK), world_list(levels),
                       chunk(REQUEST_REPLAY_LIST, u32(len(wanted)) +
@@ -371,8 +392,9 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--pack")
     parser.add_argument("--replay")
+    parser.add_argument("--port", type=int, default=0, help="0: a free port")
     options = parser.parse_args()
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), Handler)
     server.daemon_threads = True
     server.peer = Peer(options)
     print("PORT %d" % server.server_address[1], flush=True)

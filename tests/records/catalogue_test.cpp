@@ -418,10 +418,19 @@ TEST_F(RecordsTest, FinishedRunIsStoredAndPlaysBack) {
     EXPECT_GT(result.keyFramesChecked, 1);
     gWatchingReplay = 0;
 
-    // The sync gives the installation a new id: records and replays follow it.
+    // The sync gives the installation a new id: records and replays follow it, and so do
+    // the keys held outside the charts (the replay player's, a watched replay's).
+    static SReplayKey followed;
+    followed = key;
+    Records_FollowGameUID(&followed);
+    Records_FollowGameUID(&followed);
     gGameUID = 0x88;
     Records_ChangeGameUID(0x77, 0x88);
     key.g = 0x88;
+    EXPECT_EQ(followed.g, 0x88u);
+    SReplayKey playing;
+    gReplay.GetKey(&playing);
+    EXPECT_EQ(playing.g, 0x88u) << "the run on screen goes on naming its record";
     EXPECT_NE(level->records.FindRecord(RECORDS_LOCAL, key), nullptr);
     EXPECT_EQ(level->replays.FindEntry(key), 0);
     RefreshRecords(level);
