@@ -165,14 +165,6 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
-// A colour as a texture of 4 bits a channel holds it (the top bits, widened again).
-uint32_t Quantised(uint32_t colour) {
-    uint32_t cut = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        cut |= (((colour >> shift) & 0xF0) >> 4) * 17u << shift;
-    return cut;
-}
-
 uint32_t Scaled(uint32_t colour, float factor) {
     uint32_t scaled = 0;
     for (int shift = 0; shift < 24; shift += 8)
@@ -224,7 +216,7 @@ float ShareDrawn(const SPicture& picture, const Frame& frame, int x0, int y0, in
             const size_t at = static_cast<size_t>(sy) * kWidth + sx;
             ++counted;
             if (added ? Near(frame[at], expected(colour, at), 10)
-                      : Near(frame[at], expected(Quantised(colour), at), 4))
+                      : Near(frame[at], expected(colour, at), 4))
                 ++matched;
         }
     return counted ? static_cast<float>(matched) / static_cast<float>(counted) : 0.0f;
