@@ -56,6 +56,7 @@ public:
     const SGameMenuItem* items;
     int checked;   // the item ResetButtons checks; -1 unchecks every button
     int resetOpen; // Open ends with ResetButtons
+    int buttonsTraced = 0;
 };
 
 class CGamePauseList : public CGameMenu {
@@ -97,6 +98,7 @@ public:
     CPageButton syncButton = {};
     int nextHover = 0, syncHover = 0;
     int showedCongrats = 0;
+    int traced = 0;
 
     void Open() override;
     void Close() override;

@@ -5,9 +5,10 @@
 #include "core/clickqueue.h"
 #include "core/clock.h"
 #include "core/d3dapp.h"
-#include "frontend/netjobs.h"
+#include "core/trace.h"
 #include "frontend/gameplay.h"
 #include "frontend/intro.h"
+#include "frontend/netjobs.h"
 #include "graphics/font.h"
 #include "graphics/sprite.h"
 #include "graphics/texture.h"
@@ -149,6 +150,7 @@ void CLevelDonePage::Open() {
     Create(0, 0, 0, 0, nullptr, WS_GUI_UNDRAWN);
     Layout();
     nextHover = syncHover = 0;
+    traced = 0;
     nextLevel = GetNextLevel();
     if (nextLevel) {
         if (nextLevel->icon)
@@ -198,6 +200,13 @@ void CLevelDonePage::Draw() {
     if (gCurrentLevel) {
         gLocalChartPos = gCurrentLevel->records.FindIndex(RECORDS_LOCAL, key);
         gGlobalChartPos = gCurrentLevel->records.FindIndex(RECORDS_GLOBAL, key);
+    }
+    if (!traced) {
+        traced = 1;
+        char local[32], global[32];
+        Chart_FormatPosition(local, sizeof(local), gLocalChartPos, 0);
+        Chart_FormatPosition(global, sizeof(global), gGlobalChartPos, 1);
+        DebugTrace("finished page: '%s', local %s, global %s\n", line, local, global);
     }
     DrawPositionLine("Local chart position:", RECORDS_LOCAL, gLocalChartPos, L, R, T, 128.0f);
     DrawPositionLine("Global chart position:", RECORDS_GLOBAL, gGlobalChartPos, L, R, T, 194.0f);
