@@ -41,29 +41,8 @@ e2e_outside newplayer_e2e xvfb-run xdotool import
 shots="$TILTORA_E2E_SHOTS"
 row_pitch=68 # the level browser's rows
 
-traced() { grep -qF -- "$1" "$TILTORA_TRACE"; }
-traced_count() { [ "$(grep -cF -- "$1" "$TILTORA_TRACE")" -ge "$2" ]; }
-# The n-th traced line that holds the text (1 = first).
-trace_line() { grep -F -- "$1" "$TILTORA_TRACE" | sed -n "${2:-1}p"; }
+# The last traced line that holds the text.
 last_line() { grep -F -- "$1" "$TILTORA_TRACE" | tail -n 1; }
-pixel_is() { # pixel_is <x> <y> <hex colour>
-    import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -qi "#$3"
-}
-shot() { import -window "$window" "$shots/$1.png" 2>/dev/null || true; }
-point_of() { # "(x, y)" at the end of a traced line -> "x y"
-    sed -E 's/.*\(([0-9-]+), ([0-9-]+)\)$/\1 \2/'
-}
-# click <x> <y>: the pointer moves there first, so that the hover follows it; the button
-# is held for a few frames, as the game reads the mouse state once per frame.
-click() {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
-    xdotool mousemove --window "$window" "$(($1 + 1))" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
-}
 # click_until <x> <y> <trace text> <count>: a click, again while the screen still fades
 # in and takes none.
 click_until() {
@@ -75,30 +54,6 @@ click_until() {
         fi
     done
     return 1
-}
-
-start_game() { # start_game <game folder>
-    cd "$1"
-    "$game" /w &
-    game_pid=$!
-    started+=("$game_pid")
-    wait_for 30 xdotool search --name '^Tiltora$' || fail "the game window did not appear"
-    window=$(xdotool search --name '^Tiltora$' | head -n 1)
-}
-
-end_game() {
-    local attempt
-    for attempt in 1 2 3 4; do
-        xdotool windowfocus --sync "$window" 2>/dev/null || true
-        xdotool key shift+Escape
-        if wait_for 6 is_gone "$game_pid"; then
-            break
-        fi
-    done
-    is_gone "$game_pid" || fail "Shift+Esc did not end the game"
-    local status=0
-    wait "$game_pid" || status=$?
-    [ "$status" -eq 0 ] || fail "the game ended with status $status"
 }
 
 # What a game folder gives a new player at the root: folders first, then the levels by
@@ -150,10 +105,9 @@ shot 03_browser
 
 read -r x y < <(row_point "$(last_line "browser: at rest")" "$folders")
 click_until "$x" "$y" "gsGame: tutorial 0 box 1" 1 || fail "the tutorial's row opened no intro box"
-traced "gsGame: start mode 0" || fail "the row did not start the level in the normal mode"
+wait_for 5 traced "gsGame: start mode 0" || fail "the row did not start the level in the normal mode"
 box=$(last_line "gsGame: box buttons")
 echo "$box"
-wait_for 10 has_focus "$TILTORA_TRACE" || true
 sleep 1 # the game's fade-in
 shot 04_tutorial_intro
 
@@ -178,7 +132,7 @@ click_until "$x" "$y" "gsGame: start mode 2, live play" 1 || fail "\"Play\" did 
 wait_for 10 traced "gsGame: menu closed" || true
 sleep 1.5 # the countdown
 shot 07_tutorial_live
-end_game
+end_game_with_shift_escape
 echo "tutorial: intro, demonstration, outro, play: ok"
 
 # --- 2. A level of the test's own through the browser: steered to a finish ------------------
@@ -305,5 +259,5 @@ last_line "browser: finished items:" | grep -qx ".*browser: finished items: $fol
     fail "the browser does not show the level (item $folders) finished"
 wait_for 10 traced_count "browser: at rest" 2 || fail "the browser did not come to rest"
 shot 13_browser_after
-end_game
+end_game_with_shift_escape
 echo "newplayer: ok"
