@@ -9,12 +9,12 @@
 #      lies in a corner, so the ball ends there under any tilt towards that corner). The
 #      next run opens on the browser; a click on that row starts the level; after the
 #      countdown one long mouse motion towards the corner, then the mouse held still,
-#      finishes it. The
-#      finished page shows the local position "1st"; the records file and the replay
-#      store are written, and the stored replay, played back by the headless runner,
-#      reaches the finished page's time. "Replay" plays the run, a drag on the speed zone
-#      slows it, a click on the timeline seeks to its start; at its end "Back" returns to
-#      the browser, which shows the level finished and one more level open.
+#      finishes it. The finished page shows the local position "1st"; the records file
+#      and the replay store are written, and the stored replay, played back by the
+#      headless runner, reaches the finished page's time. "Replay" plays the run, a drag
+#      on the speed zone slows it, a click on the timeline seeks to its start; at its end
+#      "Back" returns to the browser, which shows the level finished and one more level
+#      open (as the shipped levels on disk and the unlock rule say).
 # The first tutorial cannot be finished this way: it has no wall near its finish, so a
 # held tilt carries the ball through the circle and on to a wall, and only tilts changed
 # at the right moments stop it inside (the demonstration does that).
@@ -98,7 +98,7 @@ root=$(trace_line "browser: folder ''")
 echo "$root"
 case "$root" in
 *", first locked $(first_locked "$gamedir" 0),"*) ;;
-*) fail "the browser does not open $((3 + folders)) rows for a new player" ;;
+*) fail "the browser does not open three levels and one per folder to a new player" ;;
 esac
 wait_for 10 traced "browser: at rest" || fail "the browser did not come to rest"
 shot 03_browser
@@ -129,8 +129,7 @@ sleep 0.5 # the box fades in over the frozen frame
 shot 06_tutorial_outro
 read -r x y < <(echo "$box" | point_of) # "Play", the right button
 click_until "$x" "$y" "gsGame: start mode 2, live play" 1 || fail "\"Play\" did not start live play"
-wait_for 10 traced "gsGame: menu closed" || true
-sleep 1.5 # the countdown
+wait_for 10 traced_count "gsGame: countdown over" 2 || fail "live play did not begin"
 shot 07_tutorial_live
 end_game_with_shift_escape
 echo "tutorial: intro, demonstration, outro, play: ok"
