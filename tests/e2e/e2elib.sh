@@ -170,3 +170,17 @@ click() {
 point_of() { # "(x, y)" at the end of a traced line -> "x y"
     sed -E 's/.*\(([0-9-]+), ([0-9-]+)\)$/\1 \2/'
 }
+# drag_x <x> <y> <dx>: the button pressed at the point, the pointer moved by dx in five
+# steps of a few frames each, the button released.
+drag_x() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.15
+    xdotool mousedown 1
+    sleep 0.1
+    local step
+    for step in 1 2 3 4 5; do
+        xdotool mousemove_relative -- "$(($3 / 5))" 0
+        sleep 0.05
+    done
+    xdotool mouseup 1
+}

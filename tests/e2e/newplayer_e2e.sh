@@ -218,15 +218,7 @@ seek_x=$((seek_x + 2))
 read -r speed_x speed_y < <(echo "$timeline" | point_of)
 wait_for 10 traced "gsGame: menu closed" || fail "the menu did not close"
 # A drag to the left on the speed zone slows the replay (and leaves time for the seek).
-xdotool mousemove --window "$window" "$speed_x" "$speed_y"
-sleep 0.15
-xdotool mousedown 1
-sleep 0.1
-for step in 1 2 3 4 5; do
-    xdotool mousemove_relative -- -30 0
-    sleep 0.05
-done
-xdotool mouseup 1
+drag_x "$speed_x" "$speed_y" -150
 wait_for 3 traced "gsGame: replay speed" || fail "the drag changed no speed"
 speed=$(last_line "gsGame: replay speed" | awk '{print $4}')
 awk -v s="$speed" 'BEGIN { exit !(s < 1.0) }' || fail "the speed stayed at $speed"
