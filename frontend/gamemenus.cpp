@@ -2,7 +2,9 @@
 
 #include "core/clickqueue.h"
 #include "core/clock.h"
+#include "core/gamestate.h"
 #include "core/options.h"
+#include "core/trace.h"
 #include "frontend/gameplay.h"
 #include "frontend/menustate.h"
 #include "frontend/netjobs.h"
@@ -108,6 +110,7 @@ void CGameMenu::Open() {
     Layout();
     if (resetOpen)
         ResetButtons();
+    buttonsTraced = 0;
 }
 
 void CGameMenu::Close() {
@@ -138,6 +141,15 @@ void CGameMenu::ResetButtons() {
 void CGameMenu::Draw() {
     Layout();
     Gui_BeginFrame();
+    // Where the buttons stand once the menu takes clicks, for the tests that click.
+    if (!buttonsTraced && !Fade_IsRunning() && !Gui_IsFading()) {
+        buttonsTraced = 1;
+        for (int i = 0; i < buttonCount; ++i) {
+            const SGuiRect& r = buttons[i].absRect;
+            DebugTrace("game menu: '%s' at (%d, %d)\n", items[i].caption, (r.left + r.right) / 2,
+                       (r.top + r.bottom) / 2);
+        }
+    }
     for (int i = 0; i < buttonCount; ++i) {
         const SGuiRect& r = buttons[i].absRect;
         gSkinButtonFrame.DrawFrame(static_cast<float>(r.left - 6), static_cast<float>(r.top - 2),

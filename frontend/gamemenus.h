@@ -56,6 +56,7 @@ public:
     const SGameMenuItem* items;
     int checked;   // the item ResetButtons checks; -1 unchecks every button
     int resetOpen; // Open ends with ResetButtons
+    int buttonsTraced = 0;
 };
 
 class CGamePauseList : public CGameMenu {

@@ -216,6 +216,11 @@ void Game_StartLevel() {
         gReplay.Init(gCurrentLevel, gCurrentPlayer);
         if (gWatchedReplay.set && gReplay.Load(gWatchedReplay.key)) {
             Replay_ChooseTickStep();
+            const SScreenZone seek = Replay_SeekZone();
+            const SScreenZone speed = Replay_SpeedZone();
+            DebugTrace("gsGame: seek zone x %d to %d at y %d, speed zone at (%d, %d)\n", seek.left,
+                       seek.right, (seek.top + seek.bottom) / 2, (speed.left + speed.right) / 2,
+                       (speed.top + speed.bottom) / 2);
             if (!gTutorialIntro) {
                 const int own = gCurrentLevel && gCurrentLevel->records.FindRecord(
                                                      RECORDS_LOCAL, gWatchedReplay.key);
@@ -348,7 +353,10 @@ HRESULT CGameScreenState::FrameMove() {
         if (gReplay.IsPlaying())
             Replay_HandleSeekAndSpeed();
         Game_FillWorldInput();
+        const bool countingDown = gCountdown > 0.0f;
         Game_Update();
+        if (countingDown && gCountdown <= 0.0f)
+            DebugTrace("gsGame: countdown over\n");
         if (gLevelOver) {
             if (gLevelTime - gFinalTime <= LEVEL_END_DELAY)
                 return EndStep();

@@ -129,6 +129,12 @@ void CLevelBrowser::BuildList() {
     DebugTrace("browser: folder '%s': %d items, %d rows, first locked %d, row 0 at (%d, %d)\n",
                path, itemCount, browserRows, firstLocked == BROWSER_NONE_LOCKED ? -1 : firstLocked,
                RowsLeft() + rowWidth / 2, RowsTop() + rowPitch / 2);
+    char finished[128] = "";
+    for (int i = 0, n = 0; i < itemCount && n + 8 < static_cast<int>(sizeof finished); ++i)
+        if (IsFinished(i))
+            n += std::snprintf(finished + n, sizeof finished - n, " %d", i);
+    DebugTrace("browser: finished items:%s\n", finished[0] ? finished : " none");
+    rowsTraced = 0;
     buttons.Clear();
     for (int i = 0; i < itemCount; ++i) {
         const UpdateEntry* update = UpdateOfFolder(GetFolderItem(i));
@@ -347,6 +353,11 @@ void CLevelBrowser::DrawRow(int32_t x, int32_t y, int row, int highlighted) {
 
 void CLevelBrowser::Draw() {
     CMenuListPage::Draw();
+    if (!rowsTraced && gFrameOffset == 0.0f && !Fade_IsRunning() && !Gui_IsFading()) {
+        rowsTraced = 1;
+        DebugTrace("browser: at rest, row 0 at (%d, %d)\n", RowsLeft() + rowWidth / 2,
+                   RowsTop() + rowPitch / 2);
+    }
     CLevelFolder* folder = GetCurrentFolder();
     if (folder)
         folder->browserData = static_cast<uint32_t>(scroll < 0 ? 0 : scroll);

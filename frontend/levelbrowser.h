@@ -41,6 +41,7 @@ public:
     int belowRoot = 0;
     char path[256] = {};
     int chartHovered = 0;
+    int rowsTraced = 0; // where the rows stand once the menu rests, traced once per list
 
     void Open() override;
     void Close() override;

@@ -40,7 +40,8 @@ namespace {
 // The positions the page last showed, traced when they change (a sync may move them).
 int gShownLocal = INT_MIN, gShownGlobal = INT_MIN, gShownGlobalCount = INT_MIN;
 
-void TraceShownPositions() {
+// The line names the positions by number and as drawn, with the time line above them.
+void TraceShownPositions(const char* timeLine) {
     const int count = gCurrentLevel ? static_cast<int>(gCurrentLevel->records.global.count) : 0;
     if (gLocalChartPos == gShownLocal && gGlobalChartPos == gShownGlobal &&
         count == gShownGlobalCount)
@@ -48,8 +49,12 @@ void TraceShownPositions() {
     gShownLocal = gLocalChartPos;
     gShownGlobal = gGlobalChartPos;
     gShownGlobalCount = count;
-    DebugTrace("finished page: local position %d, global position %d of %d\n", gLocalChartPos,
-               gGlobalChartPos, count);
+    char local[32], global[32];
+    Chart_FormatPosition(local, sizeof(local), gLocalChartPos, 0);
+    Chart_FormatPosition(global, sizeof(global), gGlobalChartPos, 1);
+    DebugTrace("finished page: local position %d, global position %d of %d; '%s', local %s, "
+               "global %s\n",
+               gLocalChartPos, gGlobalChartPos, count, timeLine, local, global);
 }
 
 // The pulsing banner, added onto what is below it.
@@ -217,7 +222,7 @@ void CLevelDonePage::Draw() {
         gLocalChartPos = gCurrentLevel->records.FindIndex(RECORDS_LOCAL, key);
         gGlobalChartPos = gCurrentLevel->records.FindIndex(RECORDS_GLOBAL, key);
     }
-    TraceShownPositions();
+    TraceShownPositions(line);
     DrawPositionLine("Local chart position:", RECORDS_LOCAL, gLocalChartPos, L, R, T, 128.0f);
     DrawPositionLine("Global chart position:", RECORDS_GLOBAL, gGlobalChartPos, L, R, T, 194.0f);
 

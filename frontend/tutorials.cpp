@@ -70,6 +70,7 @@ namespace {
 
 char gOutroText[128];
 STooltip gHintBox;
+unsigned gHintsTraced = 0; // the hints of this demonstration already traced, one bit each
 
 int BoxBottom() {
     return gScreenHeight / 2 + gBoxHeight / 2;
@@ -81,6 +82,7 @@ void LayOutBoxButtons() {
 }
 
 void StartFromBox(int mode, int watching) {
+    gHintsTraced = 0;
     gsGame.startMode = mode;
     gWatchingReplay = watching;
     Game_StartLevel();
@@ -157,6 +159,11 @@ void Tutorial_ShowIntro(int stage) {
     gBoxButtonLeft.Set(0, 0, stage == 1 ? "Watch replay" : "Replay again", TEXTBUTTON_LEFT, 0);
     gBoxButtonRight.Set(0, 0, "Play", TEXTBUTTON_RIGHT, 0);
     LayOutBoxButtons();
+    const CTextButton& l = gBoxButtonLeft;
+    const CTextButton& r = gBoxButtonRight;
+    DebugTrace("gsGame: box buttons '%s' at (%d, %d), '%s' at (%d, %d)\n", l.text,
+               (l.left + l.right) / 2, (l.top + l.bottom) / 2, r.text, (r.left + r.right) / 2,
+               (r.top + r.bottom) / 2);
     Tutorial_AskReplay();
 }
 
@@ -251,7 +258,9 @@ void Tutorial_DrawHints() {
     if (gTutorialIndex < 0 || gTutorialIndex >= TUTORIAL_COUNT)
         return;
     const int y = gScreenHeight - (gWatchingReplay ? 116 : 76);
+    int hintIndex = -1;
     for (const STutorialHint& hint : gTutorials[gTutorialIndex].hints) {
+        ++hintIndex;
         const float alpha = Tutorial_HintAlpha(hint, gLevelTime);
         if (alpha <= 0.0f)
             continue;
@@ -263,6 +272,10 @@ void Tutorial_DrawHints() {
                 continue;
             Mat_TransformPoint(&object, &gBoardMatrix);
             ProjectToScreen(&point, object);
+        }
+        if (alpha >= 1.0f && !(gHintsTraced & (1u << hintIndex))) {
+            gHintsTraced |= 1u << hintIndex;
+            DebugTrace("gsGame: hint %d shown at %.2f s\n", hintIndex, gLevelTime);
         }
         Tooltip_Clear(&gHintBox);
         Tooltip_SetText(&gHintBox, hint.text, 0);

@@ -118,3 +118,74 @@ map_window() {
 e2e_free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
+
+# --- Driving the game window (the script sets $window, $TILTORA_TRACE and $shots) -------
+
+# The game from a game folder (default the built one) in a window; sets game_pid and window.
+start_game() {
+    cd "${1:-$gamedir}"
+    "$game" /w &
+    game_pid=$!
+    started+=("$game_pid")
+    wait_for 30 xdotool search --name '^Tiltora$' || fail "the game window did not appear"
+    window=$(xdotool search --name '^Tiltora$' | head -n 1)
+}
+
+# The game ends on its exit status 0.
+end_game_with_status_0() {
+    wait_for 20 is_gone "$game_pid" || fail "the game did not end"
+    local status=0
+    wait "$game_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "the game ended with status $status"
+}
+
+# Shift+Esc, again while the game still runs; then the exit status 0.
+end_game_with_shift_escape() {
+    local attempt
+    for attempt in 1 2 3 4; do
+        xdotool windowfocus --sync "$window" 2>/dev/null || true
+        xdotool key shift+Escape
+        if wait_for 6 is_gone "$game_pid"; then
+            break
+        fi
+    done
+    is_gone "$game_pid" || fail "Shift+Esc did not end the game"
+    end_game_with_status_0
+}
+
+traced() { grep -qF -- "$1" "$TILTORA_TRACE"; }
+# The n-th traced line that holds the text (1 = first).
+trace_line() { grep -F -- "$1" "$TILTORA_TRACE" | sed -n "${2:-1}p"; }
+traced_count() { [ "$(grep -cF -- "$1" "$TILTORA_TRACE")" -ge "$2" ]; }
+pixel_is() { # pixel_is <x> <y> <hex colour>
+    import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -qi "#$3"
+}
+shot() { import -window "$window" "$shots/$1.png" 2>/dev/null || true; }
+# click <x> <y>: the pointer moves there first, so that the hover follows it; the button
+# is held for a few frames, as the game reads the mouse state once per frame.
+click() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.3
+    xdotool mousemove --window "$window" "$(($1 + 1))" "$2"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+}
+point_of() { # "(x, y)" at the end of a traced line -> "x y"
+    sed -E 's/.*\(([0-9-]+), ([0-9-]+)\)$/\1 \2/'
+}
+# drag_x <x> <y> <dx>: the button pressed at the point, the pointer moved by dx in five
+# steps of a few frames each, the button released.
+drag_x() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.15
+    xdotool mousedown 1
+    sleep 0.1
+    local step
+    for step in 1 2 3 4 5; do
+        xdotool mousemove_relative -- "$(($3 / 5))" 0
+        sleep 0.05
+    done
+    xdotool mouseup 1
+}

@@ -28,45 +28,6 @@ e2e_outside menu_e2e xvfb-run xdotool import
 shots="$TILTORA_E2E_SHOTS"
 settings="$XDG_DATA_HOME/Dremvo Interactive/Tiltora to Win/Tiltora.cfg"
 
-traced() { grep -qF -- "$1" "$TILTORA_TRACE"; }
-# The n-th traced line that holds the text (1 = first).
-trace_line() { grep -F -- "$1" "$TILTORA_TRACE" | sed -n "${2:-1}p"; }
-traced_count() { [ "$(grep -cF -- "$1" "$TILTORA_TRACE")" -ge "$2" ]; }
-pixel_is() { # pixel_is <x> <y> <hex colour>
-    import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -qi "#$3"
-}
-shot() { import -window "$window" "$shots/$1.png" 2>/dev/null || true; }
-# click <x> <y>: the pointer moves there first, so that the hover follows it; the button
-# is held for a few frames, as the game reads the mouse state once per frame.
-click() {
-    xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
-    xdotool mousemove --window "$window" "$(($1 + 1))" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
-}
-point_of() { # "(x, y)" at the end of a traced line -> "x y"
-    sed -E 's/.*\(([0-9-]+), ([0-9-]+)\)$/\1 \2/'
-}
-
-start_game() {
-    cd "$gamedir"
-    "$game" /w &
-    game_pid=$!
-    started+=("$game_pid")
-    wait_for 30 xdotool search --name '^Tiltora$' || fail "the game window did not appear"
-    window=$(xdotool search --name '^Tiltora$' | head -n 1)
-}
-
-end_game_with_status_0() {
-    wait_for 20 is_gone "$game_pid" || fail "the game did not end"
-    local status=0
-    wait "$game_pid" || status=$?
-    [ "$status" -eq 0 ] || fail "the game ended with status $status"
-}
-
 # What the shipped levels give a new player at the root: the folders, then the levels;
 # three levels plus one per folder are open, the list ends two rows after the first locked.
 root_folders=$(find "$gamedir/Levels" -mindepth 1 -maxdepth 1 -type d | wc -l)
