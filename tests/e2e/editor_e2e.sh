@@ -127,16 +127,6 @@ wait_for 10 traced "editor: saved" 2 || fail "the second F2 did not save"
 [ "$(cat "$level")" = "$first" ] || fail "the reloaded level saved differently"
 echo "editor: placed, saved, reloaded and saved the same level"
 
-ended=0
-for attempt in 1 2 3 4; do
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key shift+Escape
-    if wait_for 5 is_gone "$game_pid"; then
-        ended=1
-        break
-    fi
-    echo "Shift+Esc attempt $attempt: the game is still running"
-done
-[ "$ended" -eq 1 ] || fail "Shift+Esc did not end the game"
+end_game_with_shift_escape
 grep -q "FUNC:   gsLevelEditor.Close()" "$TILTORA_TRACE" || fail "the editor was not closed"
 echo "editor: ok"

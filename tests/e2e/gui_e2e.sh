@@ -89,18 +89,6 @@ traced "GUI GM_DIALOG_CANCEL" || fail "the dialog sent no GM_DIALOG_CANCEL"
 echo "file dialog: ok"
 
 # 4. Shift+Esc ends the program cleanly.
-ended=0
-for attempt in 1 2 3 4; do
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key shift+Escape
-    if wait_for 5 is_gone "$game_pid"; then
-        ended=1
-        break
-    fi
-done
-[ "$ended" -eq 1 ] || fail "Shift+Esc did not end the game"
-game_status=0
-wait "$game_pid" || game_status=$?
-[ "$game_status" -eq 0 ] || fail "the game ended with status $game_status"
+end_game_with_shift_escape
 traced "FUNC:   gsGuiTest.Close()" || fail "the state was not closed"
 echo "gui: ok"

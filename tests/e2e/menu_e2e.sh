@@ -178,16 +178,6 @@ echo "third run: ok"
 export TILTORA_TRACE="$work/trace_loading_exit.txt"
 start_game
 wait_for 30 traced "FUNC:   gsIntro.Init()" || fail "the loading screen did not start"
-ended=0
-for attempt in 1 2 3 4; do
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key shift+Escape
-    if wait_for 6 is_gone "$game_pid"; then
-        ended=1
-        break
-    fi
-done
-[ "$ended" -eq 1 ] || fail "Shift+Esc did not end the loading run"
-end_game_with_status_0
+end_game_with_shift_escape
 traced "FUNC:   gsIntro.Close()" || fail "the loading state was not closed"
 echo "loading exit: ok"

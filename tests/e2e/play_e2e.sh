@@ -185,17 +185,7 @@ wait_for 5 grep -q "gsGame: seek to 0.00 s" "$TILTORA_TRACE" || fail "the timeli
 wait_for 30 grep -q "gsGame: replay ended" "$TILTORA_TRACE" || fail "the replay did not end"
 echo "play: replay watched at speed $speed, seeked to its start, ended"
 
-ended=0
-for attempt in 1 2 3 4; do
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key shift+Escape
-    if wait_for 5 is_gone "$game_pid"; then
-        ended=1
-        break
-    fi
-    echo "Shift+Esc attempt $attempt: the game is still running"
-done
-[ "$ended" -eq 1 ] || fail "Shift+Esc did not end the game"
+end_game_with_shift_escape
 grep -q "FUNC:   gsGame.Close()" "$TILTORA_TRACE" || fail "the playing state was not closed"
 
 # The first tutorial, for the same player (who has not finished it): the intro box,
@@ -262,12 +252,5 @@ for key in Escape right; do
     done
 done
 echo "play: Escape and the right button open and close the pause menu"
-for attempt in 1 2 3 4; do
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool key shift+Escape
-    if wait_for 5 is_gone "$game_pid"; then
-        break
-    fi
-done
-is_gone "$game_pid" || fail "Shift+Esc did not end the game"
+end_game_with_shift_escape
 echo "play: ok"
