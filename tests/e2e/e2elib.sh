@@ -189,3 +189,27 @@ drag_x() {
     done
     xdotool mouseup 1
 }
+
+# --- A first run ----------------------------------------------------------------------
+
+# The loading screen (its orange seen) up to the welcome screen of a home without players.
+loading_to_welcome() {
+    wait_for 30 traced "FUNC:   gsIntro.Init()" || fail "the loading screen did not start"
+    wait_for 20 pixel_is 10 300 ED9D54 || fail "the loading screen's orange was not seen"
+    shot 01_loading
+    wait_for 60 traced "gsMenu: welcome screen" || fail "the welcome screen did not come"
+}
+
+# new_player_from_welcome <name> <shot>: the name typed on the welcome screen and Enter; the
+# main frame then opens on the browser's root, whose traced line is left in $root.
+new_player_from_welcome() {
+    sleep 1.5 # the menu's fade-in
+    shot "$2"
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool type --delay 60 "$1"
+    xdotool key Return
+    wait_for 20 traced "player added: $1" || fail "the player was not added"
+    wait_for 10 traced "browser: folder ''" || fail "the main frame did not open on the browser"
+    root=$(trace_line "browser: folder ''")
+    echo "$root"
+}

@@ -44,21 +44,9 @@ fi
 # --- 1. First run -------------------------------------------------------------------------
 export TILTORA_TRACE="$work/trace_first.txt"
 start_game
-wait_for 30 traced "FUNC:   gsIntro.Init()" || fail "the loading screen did not start"
-wait_for 20 pixel_is 10 300 ED9D54 || fail "the loading screen's orange was not seen"
-shot 01_loading
-wait_for 60 traced "gsMenu: welcome screen" || fail "the welcome screen did not come"
+loading_to_welcome
 wait_for 10 traced "browser:" && fail "the browser opened before a player exists"
-sleep 1.5 # the menu's fade-in
-shot 02_welcome_new_player
-
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool type --delay 60 "Tess Ter"
-xdotool key Return
-wait_for 20 traced "player added: Tess Ter" || fail "the player was not added"
-wait_for 10 traced "browser: folder ''" || fail "the main frame did not open on Play"
-root=$(trace_line "browser: folder ''")
-echo "$root"
+new_player_from_welcome "Tess Ter" 02_welcome_new_player
 case "$root" in
 *": $root_items items, $root_rows rows, first locked $root_locked,"*) ;;
 *) fail "root rows: expected $root_items items, $root_rows rows, first locked $root_locked" ;;

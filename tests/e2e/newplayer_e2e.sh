@@ -83,19 +83,8 @@ grep -qi 'levelUID {5968165F}' "$gamedir/Levels/$first_level" ||
 
 export TILTORA_TRACE="$work/trace_tutorial.txt"
 start_game "$gamedir"
-wait_for 30 traced "FUNC:   gsIntro.Init()" || fail "the loading screen did not start"
-wait_for 20 pixel_is 10 300 ED9D54 || fail "the loading screen's orange was not seen"
-shot 01_loading
-wait_for 60 traced "gsMenu: welcome screen" || fail "the welcome screen did not come"
-sleep 1.5 # the menu's fade-in
-shot 02_welcome
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool type --delay 60 "Nova Player"
-xdotool key Return
-wait_for 20 traced "player added: Nova Player" || fail "the player was not added"
-wait_for 10 traced "browser: folder ''" || fail "the main frame did not open on the browser"
-root=$(trace_line "browser: folder ''")
-echo "$root"
+loading_to_welcome
+new_player_from_welcome "Nova Player" 02_welcome
 case "$root" in
 *", first locked $(first_locked "$gamedir" 0),"*) ;;
 *) fail "the browser does not open three levels and one per folder to a new player" ;;
